@@ -106,3 +106,51 @@ CREATE GENERATOR GEN_LISTFILT_ID;
 CREATE GENERATOR GEN_RB_OPTIONS_ID;
 
 COMMIT;
+
+-- The dispatch journal: one row per run and one per recipient of a run. A recipient is
+-- committed "in flight" before its message leaves and gets its outcome after, so whatever
+-- moment the program dies at, the journal tells which recipients may have got the message.
+-- The contact rows keep their status columns as before; the journal is the run's history.
+-- A database made before the journal gets these objects added at the program's start
+-- (brisklane-mkdb --upgrade does the same by hand).
+-- CHANNEL: 0 gateway, 1 modem. STATE: 0 running, 1 finished, 2 stopped, 3 failed,
+-- 4 interrupted (the program died). PARENT: the run whose refused recipients this one
+-- sends again. Scope and filter are kept as the run was started.
+CREATE TABLE DISPATCH_RUNS (
+  ID        INTEGER NOT NULL,
+  STARTED   TIMESTAMP NOT NULL,
+  ENDED     TIMESTAMP,
+  CHANNEL   INTEGER NOT NULL,
+  STATE     INTEGER NOT NULL,
+  FTEXT     VARCHAR(8000),
+  TRANSLIT  INTEGER NOT NULL,
+  ALLGROUPS INTEGER NOT NULL,
+  IDGROUP   INTEGER,
+  FILT      VARCHAR(4000),
+  PARENT    INTEGER,
+  CONSTRAINT PK_DISPATCH_RUNS PRIMARY KEY (ID)
+);
+
+-- STATE: 0 waiting, 1 in flight, 2 accepted, 3 refused, 4 unknown (in flight when the
+-- program died: it may have gone out), 5 skipped, 6 delivered (accepted, then reported
+-- delivered by the gateway). STAMP: when the state last changed. No foreign key to
+-- CONTACTS: a deleted contact keeps its history.
+CREATE TABLE DISPATCH_ITEMS (
+  RUNID     INTEGER NOT NULL,
+  CONTACTID INTEGER NOT NULL,
+  PHONE     VARCHAR(20),
+  STATE     INTEGER NOT NULL,
+  FERROR    INTEGER,
+  IDMESSAGE INTEGER,
+  PARTS     INTEGER,
+  STAMP     TIMESTAMP,
+  CONSTRAINT PK_DISPATCH_ITEMS PRIMARY KEY (RUNID, CONTACTID)
+);
+-- The refresh asks only the accepted ones; recovery looks for the ones in flight.
+CREATE INDEX IX_DISPATCH_ITEMS_STATE ON DISPATCH_ITEMS (STATE);
+-- Continuing a run leaves out the contacts that a later run has taken.
+CREATE INDEX IX_DISPATCH_ITEMS_CONTACT ON DISPATCH_ITEMS (CONTACTID);
+
+CREATE GENERATOR GEN_DISPATCH_RUNS_ID;
+
+COMMIT;

@@ -2,14 +2,17 @@
 //   brisklane-mkdb [--demo] [LOGIN] PATH             create PATH (with a demo group when asked)
 //   brisklane-mkdb --register [LOGIN] PATH           set the per-user "DBName" to PATH
 //   brisklane-mkdb --register-if-unset [LOGIN] PATH  the same, only when "DBName" is empty
+//   brisklane-mkdb --upgrade [LOGIN] PATH            add the tables a newer program needs
 // LOGIN is --user NAME and/or --password (the password is read from standard input, without
 // echo on a terminal, so it never shows on a command line). Creating, the database is owned
 // by that user; registering records "DBUser" and "DBPassword" as given, removing the ones not
 // given (their defaults then apply).
 // A relative PATH is recorded as an absolute one; "host:/path" is recorded unchanged.
+#include "data/Attachment.h"
 #include "data/DatabaseCreator.h"
 #include "data/DatabaseError.h"
 #include "data/DbSettings.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,6 +30,7 @@ int usage(QTextStream &err) {
   err << "usage: brisklane-mkdb [--demo] [--user NAME] [--password] PATH\n"
          "       brisklane-mkdb --register [--user NAME] [--password] PATH\n"
          "       brisklane-mkdb --register-if-unset [--user NAME] [--password] PATH\n"
+         "       brisklane-mkdb --upgrade [--user NAME] [--password] PATH\n"
          "--password reads the password from standard input.\n";
   return 2;
 }
@@ -80,7 +84,7 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout), err(stderr);
   QStringList args = app.arguments().mid(1);
-  bool demo = false, registerAlways = false, registerIfUnset = false, askPassword = false;
+  bool demo = false, registerAlways = false, registerIfUnset = false, askPassword = false, upgrade = false;
   QString path, user;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
@@ -90,6 +94,8 @@ int main(int argc, char **argv) {
       registerAlways = true;
     else if (arg == QLatin1String("--register-if-unset"))
       registerIfUnset = true;
+    else if (arg == QLatin1String("--upgrade"))
+      upgrade = true;
     else if (arg == QLatin1String("--password"))
       askPassword = true;
     else if (arg == QLatin1String("--user") && i + 1 < args.size() && !args[i + 1].isEmpty())
@@ -99,7 +105,7 @@ int main(int argc, char **argv) {
     else
       path = arg;
   }
-  if (path.isEmpty() || (demo && (registerAlways || registerIfUnset)) || (registerAlways && registerIfUnset))
+  if (path.isEmpty() || int(demo) + int(registerAlways) + int(registerIfUnset) + int(upgrade) > 1)
     return usage(err);
 
   DbLogin given{user, askPassword ? readPassword(err) : QString()};
@@ -131,6 +137,19 @@ int main(int argc, char **argv) {
     login.user = given.user;
   if (!given.password.isEmpty())
     login.password = given.password;
+  if (upgrade) {
+    try {
+      Attachment db;
+      db.open(location, login);
+      const int created = SchemaUpgrade::apply(db);
+      out << (created == 0 ? QStringLiteral("%1 is up to date\n").arg(location)
+                           : QStringLiteral("Added %1 objects to %2\n").arg(created).arg(location));
+    } catch (const DatabaseErrorBase &e) {
+      err << "brisklane-mkdb: " << e.text() << "\n";
+      return 1;
+    }
+    return 0;
+  }
   try {
     DatabaseCreator::create(location, demo, login);
   } catch (const DatabaseError &e) {

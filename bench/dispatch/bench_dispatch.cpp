@@ -97,10 +97,10 @@ public:
       return RecipientInputs{QStringLiteral("login"), QStringLiteral("pw"), false};
     });
   }
-  void RunStarted(int) override {
+  void RunStarted(int, const RunCounts &) override {
     onWindowThread(context_, [] {});
   }
-  void RecipientDone(const QString &line) override {
+  void RecipientDone(const QString &line, const RunCounts &) override {
     onWindowThread(context_, [&] { lines += line.isEmpty() ? 0 : 1; });
   }
   void RunFinished(const RunEnd &) override {

@@ -13,6 +13,7 @@ public:
       QTextStream(stderr) << text << '\n';
   }
   bool confirm(const QString &, const QString &) override { return false; }
+  int choose(const QString &, const QString &, const QStringList &) override { return -1; }
   QString openFileName(const QString &, const QString &) override { return {}; }
   QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
   void setWaitCursor(bool) override {}

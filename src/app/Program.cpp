@@ -7,6 +7,7 @@
 #include "common/LangConstants.h"
 #include "data/DatabaseError.h"
 #include "data/DbSettings.h"
+#include "data/SchemaUpgrade.h"
 #include "data/TDModule.h"
 #include "gui/base/RowDialogs.h"
 
@@ -30,6 +31,12 @@ bool Program::start() {
   data_ = std::make_unique<TDModule>();
   try {
     data_->openAt(location, dbLoginSetting());
+    // A database of an older version gets the tables this one needs, once.
+    SchemaUpgrade::apply(data_->KyvBase);
+  } catch (const SchemaUpgradeRefused &e) {
+    startupError(GetIniText(LangConst().stJournalMissing).arg(location), e.text());
+    data_.reset();
+    return false;
   } catch (const DatabaseError &e) {
     const QString &explanation = e.isOpenElsewhere() ? LangConst().stDbInUse : LangConst().stDbOpen;
     startupError(GetIniText(explanation).arg(location), e.text());

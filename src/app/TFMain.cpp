@@ -24,6 +24,7 @@
 #include "gui/dispatch/DispatchPage.h"
 #include "gui/dispatch/DispatchTimer.h"
 #include "gui/dispatch/RefreshController.h"
+#include "gui/dispatch/RunsController.h"
 #include "gui/dispatch/StartButton.h"
 #include "gui/exchange/ExchangeController.h"
 #include "gui/message/MessageController.h"
@@ -245,6 +246,7 @@ void TFMain::FormCreate() {
     dispatch_ =
         new DispatchController(*TS5, *StatusPanel1, inputs, Selection, *data_, *SmsThread, nullptr, this);
     connect(dispatch_, &DispatchController::closeReady, this, &QWidget::close);
+    owned_ << new RunsController(*TS5, data_->KyvBase, *dispatch_, Dialogs::instance(), this);
     owned_ << dispatch_; // before the worker it waits for
   }
   owned_ << SmsThread << RefreshThread;

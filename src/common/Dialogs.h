@@ -2,6 +2,7 @@
 // Every question the system asks the operator goes through this interface, so tests can
 // answer message boxes, confirmations and file dialogs without a window manager.
 #include <QString>
+#include <QStringList>
 
 class Dialogs {
 public:
@@ -12,6 +13,9 @@ public:
   virtual void message(const QString &title, const QString &text, Icon icon = Icon::Information) = 0;
   // OK and Cancel, Cancel the default; true when the operator chose OK.
   virtual bool confirm(const QString &title, const QString &text) = 0;
+  // One of several answers, each a button, and Cancel: the index of the chosen answer, or -1
+  // when the operator cancelled.
+  virtual int choose(const QString &title, const QString &text, const QStringList &answers) = 0;
   // Empty when the operator cancelled.
   virtual QString openFileName(const QString &caption, const QString &filter) = 0;
   virtual QString saveFileName(const QString &caption, const QString &filter,

@@ -19,7 +19,9 @@
   X(stCsvCharset) X(stNoGroup) X(stNoExportFields) X(stFilterEmpty) X(stFilterLong) X(stFilterGone)        \
   X(stFileMissing) X(stFileUnreadable) X(stFileUtf8) X(stFileNotText) X(stFileLongLine)                      \
   X(stTranslitRule) X(stLangFile) X(stTranslitFile) X(stCharField) X(stCharTemplate) X(stRequired) X(stCut)  \
-  X(stNoDatabase) X(stDbInUse) X(stDbOpen) X(stSheetNotOpened)
+  X(stNoDatabase) X(stDbInUse) X(stDbOpen) X(stSheetNotOpened) X(stJournalMissing) X(stUnknownAsk)         \
+  X(stSendAgain) X(stCountSent) X(stLeaveUnknown) X(stRunSummary) X(stRefreshDone) X(stRefreshError)        \
+  X(stTestAccepted) X(stTestRefused) X(stTestModemAccepted) X(stTestModemRefused) X(stExportRun)
 // clang-format on
 
 // The built-in text of a [Constant] key: the Russian language file the program was built

@@ -3,28 +3,44 @@
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
+#include "dispatch/journal/JournalStates.h"
 
+#include <QDateTime>
 #include <QList>
+
+using journal::ItemState;
 
 namespace {
 
-const QString selectContacts = QStringLiteral("SELECT ID, IDMESSAGE\nFROM CONTACTS");
-const QString markDelivered = QStringLiteral("UPDATE CONTACTS\nSET SEND = 3\nWHERE ID = :ID");
+// Accepted through the gateway, not yet delivered, and still the contact's last message.
+const QString selectPending =
+    QStringLiteral("SELECT I.RUNID, I.CONTACTID, I.IDMESSAGE\nFROM DISPATCH_ITEMS I\n"
+                   "JOIN DISPATCH_RUNS R ON R.ID = I.RUNID\nJOIN CONTACTS C ON C.ID = I.CONTACTID\n"
+                   "WHERE I.STATE = %1 AND R.CHANNEL = 0 AND I.IDMESSAGE IS NOT NULL\n"
+                   "AND C.SEND = 1 AND C.IDMESSAGE = I.IDMESSAGE\nORDER BY I.RUNID, I.CONTACTID")
+        .arg(int(ItemState::Accepted));
+const QString markContact =
+    QStringLiteral("UPDATE CONTACTS\nSET SEND = 3\nWHERE ID = :ID AND IDMESSAGE = :IDMESSAGE AND SEND = 1");
+const QString markItem = QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = %1, STAMP = :STAMP\n"
+                                        "WHERE RUNID = :RUNID AND CONTACTID = :ID AND STATE = %2")
+                             .arg(int(ItemState::Delivered))
+                             .arg(int(ItemState::Accepted));
 
-struct Contact {
-  QVariant id;
-  qint32 messageId; // 0 when no message went out through the gateway
+struct Pending {
+  QVariant run;
+  QVariant contact;
+  qint32 messageId;
 };
 
 // The whole list is read first: a cursor would end with the first commit of a mark.
-QList<Contact> readContacts(Transaction &transaction) {
-  QList<Contact> contacts;
-  Query query(transaction, selectContacts);
+QList<Pending> readPending(Transaction &transaction) {
+  QList<Pending> pending;
+  Query query(transaction, selectPending);
   query.open();
   while (query.fetch())
-    contacts.append({query.value(0), query.value(1).isNull() ? 0 : query.value(1).toInt()});
+    pending.append({query.value(0), query.value(1), query.value(2).toInt()});
   transaction.commit();
-  return contacts;
+  return pending;
 }
 
 } // namespace
@@ -37,10 +53,13 @@ DeliveryRefresh::Outcome DeliveryRefresh::run() {
   Outcome outcome;
   Transaction transaction(connection_, Transaction::Ending::Commit);
   try {
-    const QList<Contact> contacts = readContacts(transaction);
+    const QList<Pending> pending = readPending(transaction);
+    if (pending.isEmpty())
+      return outcome;
     const std::unique_ptr<GatewayProxy> proxy = CreateGatewayProxy();
-    Query update(transaction, markDelivered);
-    for (const Contact &contact : contacts) {
+    Query contact(transaction, markContact);
+    Query item(transaction, markItem);
+    for (const Pending &message : pending) {
       if (stop_ && stop_->load()) {
         outcome.interrupted = true;
         break;
@@ -48,14 +67,17 @@ DeliveryRefresh::Outcome DeliveryRefresh::run() {
       ArrayOfAnyType answer;
       ++outcome.asked;
       try {
-        answer = proxy->VerifySMSStatus(contact.messageId);
+        answer = proxy->VerifySMSStatus(message.messageId);
       } catch (const std::exception &) {
         ++outcome.failedCalls; // counts as an empty answer
+        continue;
       }
       if (!isDelivered(answer))
         continue;
-      update.setParam(QStringLiteral("ID"), contact.id);
-      update.execute();
+      contact.setParams({{"ID", message.contact}, {"IDMESSAGE", message.messageId}});
+      contact.execute();
+      item.setParams({{"ID", message.contact}, {"RUNID", message.run}, {"STAMP", QDateTime::currentDateTime()}});
+      item.execute();
       transaction.commit();
       ++outcome.marked;
     }

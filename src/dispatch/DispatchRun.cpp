@@ -7,9 +7,17 @@
 #include "dispatch/ModemChannel.h"
 #include "dispatch/ResultLine.h"
 #include "dispatch/SettingsRow.h"
-#include "dispatch/StatusStatements.h"
+#include "dispatch/StatusSql.h"
+#include "dispatch/journal/JournalQuery.h"
+#include "dispatch/journal/JournalSql.h"
+#include "dispatch/journal/RunJournal.h"
+#include "dispatch/journal/RunLease.h"
+#include "dispatch/journal/RunRecorder.h"
 
 #include <exception>
+
+using journal::ItemState;
+using journal::RunState;
 
 // The busy pointer from the start of a run until the sending begins, and back to normal on
 // every way out.
@@ -34,6 +42,27 @@ private:
   bool busy_ = true;
 };
 
+// What one run sends, worked out before it is shown.
+struct DispatchRun::Plan {
+  JournalRun run;                 // a new run's description, or the run taken up (with its key)
+  QString resetSql;               // a new run's reset of its recipients' status
+  TMasSMS messages;
+  RunCounts counts;
+  std::unique_ptr<RunLease> lease; // held from the moment the run is marked running
+  std::optional<qint32> notSent;   // marked in flight, never sent
+
+  // Ends a run taken up before anything was sent, keeping the error in hand as the one to
+  // report.
+  void endQuietly(RunState state, const QDateTime &when) noexcept {
+    try {
+      if (lease)
+        lease->end(state, when, notSent);
+    } catch (...) {
+    }
+    lease.reset();
+  }
+};
+
 DispatchChannels DispatchChannels::standard() {
   return {[] { return std::make_unique<GatewayChannel>(); }, [] { return std::make_unique<ModemChannel>(); }};
 }
@@ -43,32 +72,32 @@ DispatchRun::DispatchRun(Attachment &db, DispatchWindow &window, DispatchChannel
       clock_([] { return QDateTime::currentDateTime(); }),
       pause_([this](std::chrono::milliseconds duration) { stop_.pause(duration); }) {}
 
+DispatchRun::~DispatchRun() = default;
+
+void DispatchRun::setRequest(const RunRequest &request) {
+  std::lock_guard lock(requestMutex_);
+  request_ = request;
+}
+
 void DispatchRun::perform() {
+  RunRequest request;
+  {
+    std::lock_guard lock(requestMutex_);
+    std::swap(request, request_);
+  }
   BusyPointer busy(window_);
   window_.reopenContacts();
   const RunInputs inputs = window_.runInputs();
-  const QString columns = GetListFields(db_);
-  const QString query = recipientQuery(columns, inputs.scope, inputs.filter);
-  const TMasSMS messages = FormText(db_, inputs.templateText, query, inputs.placeholders,
-                                    inputs.translit ? &*inputs.translit : nullptr);
-  messageCount_ = int(messages.size());
+  Plan run = plan(request, inputs);
+  messageCount_ = int(run.messages.size());
   portError_ = 0;
-  window_.RunStarted(messageCount_);
-
   std::exception_ptr failure;
   try {
-    // No entry of the port list selected: the port cannot be read, on either channel.
-    if (inputs.portNumber >= 0) {
-      std::unique_ptr<DispatchChannel> channel;
-      if (inputs.channel == dispatch_channel::Gateway && channels_.gateway)
-        channel = channels_.gateway();
-      else if (inputs.channel == dispatch_channel::Modem && channels_.modem)
-        channel = channels_.modem();
-      if (channel)
-        sendAll(*channel, inputs, messages, query, columns, busy);
-    }
+    window_.RunStarted(messageCount_, run.counts);
+    send(run, inputs, busy);
   } catch (...) {
     failure = std::current_exception();
+    run.endQuietly(RunState::Failed, clock_());
   }
   try {
     window_.reopenContacts();
@@ -83,34 +112,138 @@ void DispatchRun::perform() {
     std::rethrow_exception(failure);
 }
 
-void DispatchRun::sendAll(DispatchChannel &channel, const RunInputs &inputs, const TMasSMS &messages,
-                          const QString &query, const QString &columns, BusyPointer &busy) {
-  const int portError = channel.open(inputs.portNumber, readLogFile(db_));
+DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &inputs) {
+  Plan p;
+  RecipientScope scope = inputs.scope;
+  QString filter = inputs.filter;
+  if (request.kind == RunRequest::Kind::New) {
+    p.run.channel = inputs.channel;
+    p.run.templateText = inputs.templateText;
+    p.run.translit = inputs.translit;
+    p.run.scope = inputs.scope;
+    p.run.filter = inputs.filter;
+  } else if (request.kind == RunRequest::Kind::RetryRefused) {
+    const JournalRun earlier = RunJournal(db_).run(request.run);
+    p.run.channel = earlier.channel;
+    p.run.templateText = earlier.templateText;
+    p.run.translit = earlier.translit;
+    p.run.scope = scope = {true, false, {}};
+    p.run.filter = filter = journal_sql::contactsIn(request.run, ItemState::Refused);
+    p.run.parent = request.run;
+  } else {
+    p.run = RunJournal(db_).resume(request.run, request.unknown, clock_());
+    p.lease = std::make_unique<RunLease>(db_, request.run);
+    lastRun_ = request.run;
+    scope = {true, false, {}};
+    filter = journal_sql::contactsIn(request.run, ItemState::Waiting);
+  }
+  try {
+    const QString columns = GetListFields(db_);
+    const QString query = recipientQuery(columns, scope, filter);
+    if (!p.lease)
+      p.resetSql = status_sql::reset(query, columns);
+    p.messages = FormText(db_, p.run.templateText, query, inputs.placeholders,
+                          p.run.translit ? &inputs.translitTable : nullptr);
+    if (p.lease) {
+      const RunSummary earlier = JournalQuery(db_).summary(p.run.id);
+      p.counts.accepted = earlier.accepted();
+      p.counts.refused = earlier.count(ItemState::Refused);
+    }
+  } catch (...) {
+    p.endQuietly(RunState::Failed, clock_());
+    throw;
+  }
+  p.counts.waiting = int(p.messages.size());
+  return p;
+}
+
+std::unique_ptr<DispatchChannel> DispatchRun::channelFor(int index) const {
+  if (index == dispatch_channel::Gateway && channels_.gateway)
+    return channels_.gateway();
+  if (index == dispatch_channel::Modem && channels_.modem)
+    return channels_.modem();
+  return nullptr;
+}
+
+void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
+  std::unique_ptr<DispatchChannel> channel = channelFor(plan.run.channel);
+  // No entry of the port list selected: the modem's port cannot be read. The gateway does
+  // not care which port is chosen.
+  if (!channel || (channel->kind() == DispatchChannel::Kind::Modem && inputs.portNumber < 0)) {
+    plan.endQuietly(RunState::Failed, clock_());
+    return;
+  }
+  const int portError = channel->open(inputs.portNumber, readLogFile(db_));
   if (portError != 0) {
     portError_ = portError;
-    return; // no row has been touched
+    plan.endQuietly(RunState::Failed, clock_()); // a new run has touched no row
+    return;
   }
-  StatusStatements statements(db_, channel.kind());
-  statements.reset(query, columns);
+  if (!plan.lease) {
+    plan.run.started = clock_();
+    plan.run.id = RunJournal(db_).begin(plan.run, plan.resetSql, plan.messages);
+    lastRun_ = plan.run.id;
+    plan.lease = std::make_unique<RunLease>(db_, plan.run.id);
+  }
   busy.release();
-  for (const TRecSMS &message : messages) {
-    if (stop_.requested())
+  bool complete = false;
+  {
+    RunRecorder recorder(db_, channel->kind(), plan.run.id);
+    complete = sendAll(*channel, recorder, plan);
+  }
+  plan.lease->end(complete ? RunState::Finished : RunState::Stopped, clock_(), plan.notSent);
+  plan.lease.reset();
+  channel->close();
+}
+
+bool DispatchRun::sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan &plan) {
+  // An outcome recorded but not yet committed: with no pause to wait out, it is committed
+  // together with the next recipient's in-flight mark, and its line shown right after.
+  std::optional<QString> heldLine;
+  int pause = 0;
+  auto commit = [&](const TRecSMS *next) {
+    try {
+      if (next)
+        recorder.markInFlight(next->Id, next->Phone, clock_());
+      pause = recorder.commit();
+    } catch (...) {
+      // The message did go out: its line shows before the run ends on the error.
+      if (heldLine)
+        window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
+      throw;
+    }
+    if (heldLine)
+      window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
+  };
+  bool complete = true;
+  for (const TRecSMS &message : plan.messages) {
+    if (stop_.requested()) {
+      complete = false;
       break;
+    }
+    commit(&message);
+    plan.notSent = message.Id;
     const RecipientInputs recipient = window_.recipientInputs();
+    plan.notSent.reset();
     const SendOutcome outcome = channel.send(message, recipient);
     resultLine_ = outcome.accepted ? result_line::accepted(message.Text, outcome.phone)
                                    : result_line::refused(message.Text, outcome.phone, outcome.answer);
-    int seconds = 0;
+    --plan.counts.waiting;
+    ++(outcome.accepted ? plan.counts.accepted : plan.counts.refused);
+    heldLine = resultLine_;
     try {
-      seconds = statements.record(message.Id, outcome, clock_());
+      recorder.recordOutcome(message.Id, outcome, clock_());
     } catch (...) {
-      // The message did go out: its line shows before the run ends on the error.
-      window_.RecipientDone(resultLine_);
+      window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
       throw;
     }
-    window_.RecipientDone(resultLine_);
-    if (seconds > 0)
-      pause_(std::chrono::milliseconds(qint64(seconds) * 1000));
+    if (pause > 0) {
+      commit(nullptr);
+      if (pause > 0)
+        pause_(std::chrono::milliseconds(qint64(pause) * 1000));
+    }
   }
-  channel.close();
+  if (heldLine)
+    commit(nullptr);
+  return complete;
 }

@@ -1,8 +1,15 @@
 #pragma once
-// One mass dispatch, from the window's state to the contact rows: the recipients' query,
-// the personalised texts, the channel the sending page chose, the reset of the recipients'
-// status, and for each message in order the send, its committed outcome, its result line
-// and the pause. The worker thread calls perform() once per wake-up; tests call it directly.
+// One mass dispatch, from the window's state to the contact rows and the run journal: the
+// recipients' query, the personalised texts, the channel the sending page chose, the reset
+// of the recipients' status, and for each message in order the send, its committed
+// outcome, its result line and the pause. The worker thread calls perform() once per
+// wake-up; tests call it directly.
+//
+// Every recipient is committed in flight before its message leaves and its outcome is
+// committed after, so whatever moment the program dies at, the journal tells which
+// recipients may have got a message (see RunJournal). A run is a new one (the start button,
+// the timer), or takes up an ended run again: its recipients never tried (continue), or the
+// refused ones of a run, sent again as a new run.
 //
 // A run ends after the last message, at a stop request (read before each recipient; the
 // recipient in hand is finished and recorded first), when the modem link is not ready, or
@@ -12,6 +19,7 @@
 #include "dispatch/DispatchChannel.h"
 #include "dispatch/DispatchWindow.h"
 #include "dispatch/StopSignal.h"
+#include "dispatch/journal/JournalRun.h"
 
 #include <QDateTime>
 
@@ -19,9 +27,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class Attachment;
 class BusyPointer;
+class RunLease;
+class RunRecorder;
 
 // Makes the channel of each run.
 struct DispatchChannels {
@@ -32,6 +44,18 @@ struct DispatchChannels {
   static DispatchChannels standard();
 };
 
+// What the next run does.
+struct RunRequest {
+  enum class Kind {
+    New,          // the window's template, scope and filter
+    Continue,     // run's recipients never tried, and its unknown ones as chosen
+    RetryRefused, // a new run to run's refused recipients, with its template
+  };
+  Kind kind = Kind::New;
+  qint32 run = 0;
+  journal::UnknownChoice unknown = journal::UnknownChoice::Leave;
+};
+
 class DispatchRun {
 public:
   using Clock = std::function<QDateTime()>;
@@ -39,8 +63,11 @@ public:
 
   DispatchRun(Attachment &db, DispatchWindow &window,
               DispatchChannels channels = DispatchChannels::standard());
+  ~DispatchRun();
 
-  // One whole run on the calling thread.
+  // What the next perform() does (a new run unless told otherwise); set while no run goes.
+  void setRequest(const RunRequest &request);
+  // One whole run on the calling thread; the request is then back to a new run.
   void perform();
 
   // From any thread: the run stops before its next recipient, and a pause ends at once.
@@ -58,10 +85,16 @@ public:
   int MessageCount() const { return messageCount_; }
   int PortError() const { return portError_; }
   QString ResultLine() const { return resultLine_; }
+  // The journal key of the last run (0 before any was recorded).
+  qint32 lastRun() const { return lastRun_; }
 
 private:
-  void sendAll(DispatchChannel &channel, const RunInputs &inputs, const TMasSMS &messages,
-               const QString &query, const QString &columns, BusyPointer &busy);
+  struct Plan;
+  Plan plan(const RunRequest &request, const RunInputs &inputs);
+  void send(Plan &plan, const RunInputs &inputs, BusyPointer &busy);
+  // True when every message was tried (no stop came first).
+  bool sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan &plan);
+  std::unique_ptr<DispatchChannel> channelFor(int index) const;
 
   Attachment &db_;
   DispatchWindow &window_;
@@ -69,7 +102,10 @@ private:
   StopSignal stop_;
   Clock clock_;
   Pause pause_;
+  std::mutex requestMutex_;
+  RunRequest request_;
   std::atomic<int> messageCount_{0};
   std::atomic<int> portError_{0};
+  std::atomic<qint32> lastRun_{0};
   QString resultLine_; // written and read on the run's thread
 };

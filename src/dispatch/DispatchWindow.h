@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <optional>
 
 // Sub-page indexes of the sending page: the current one chooses the channel of a run.
 namespace dispatch_channel {
@@ -20,9 +19,11 @@ constexpr int Modem = 1;
 struct RunInputs {
   QString templateText;
   TMasNameValue placeholders;
-  // The transliteration table while the box asks for it: a copy, so that a language
-  // change during the run cannot pull the table from under the worker.
-  std::optional<TranslitTable> translit;
+  bool translit = false; // the box asks for transliteration
+  // The language's transliteration table: a copy, so that a language change during the run
+  // cannot pull the table from under the worker. A run taken up again uses it when it was
+  // transliterated, whatever the box says now.
+  TranslitTable translitTable;
   RecipientScope scope;
   QString filter; // the condition in force, empty when none
   int channel = dispatch_channel::Gateway;
@@ -34,6 +35,14 @@ struct RecipientInputs {
   QString login;
   QString password;
   bool flash = false;
+};
+
+// The live summary of a run: its recipients accepted and refused so far (a run taken up
+// again counts those of its earlier sessions too), and those still to be tried.
+struct RunCounts {
+  int accepted = 0;
+  int refused = 0;
+  int waiting = 0;
 };
 
 // What the end of a run shows.
@@ -52,8 +61,9 @@ public:
   virtual RunInputs runInputs() = 0;
   virtual RecipientInputs recipientInputs() = 0;
 
-  virtual void RunStarted(int messageCount) = 0;
-  // resultLine may hold CR LF: it then shows as two lines.
-  virtual void RecipientDone(const QString &resultLine) = 0;
+  virtual void RunStarted(int messageCount, const RunCounts &counts) = 0;
+  // resultLine may hold CR LF: it then shows as two lines. The recipient's outcome is
+  // committed before this is called.
+  virtual void RecipientDone(const QString &resultLine, const RunCounts &counts) = 0;
   virtual void RunFinished(const RunEnd &end) = 0;
 };

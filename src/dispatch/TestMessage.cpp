@@ -3,6 +3,8 @@
 #include "data/DataSet.h"
 #include "gsm/TSendSMS.h"
 
+#include <QStringList>
+
 namespace {
 
 QString failureText(const QString &text, int code) {
@@ -11,9 +13,24 @@ QString failureText(const QString &text, int code) {
 
 } // namespace
 
-void TestMessage::sendByGateway(const QString &login, const QString &password, const QString &phone,
-                                const QString &text) {
-  CreateGatewayProxy()->SendSMS(login, password, phone, text);
+TestMessage::GatewayOutcome TestMessage::sendByGateway(const QString &login, const QString &password,
+                                                       const QString &phone, const QString &text) {
+  GatewayOutcome outcome;
+  try {
+    const ArrayOfInt result = CreateGatewayProxy()->SendSMS(login, password, phone, text);
+    outcome.accepted = result.size() == 3;
+    if (outcome.accepted) {
+      outcome.messageId = result.at(0);
+    } else {
+      QStringList items;
+      for (int item : result)
+        items << QString::number(item);
+      outcome.answer = items.join(QStringLiteral(", "));
+    }
+  } catch (const AppError &e) {
+    outcome.answer = e.text();
+  }
+  return outcome;
 }
 
 TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, const TestMessageTexts &texts,
@@ -33,8 +50,13 @@ TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, 
   link.MessageText = request.text;
   link.DestNumber = request.phone;
   link.Flash = request.flash;
+  link.ErrorAnswer.clear();
   outcome.accepted = link.Send();
   outcome.partsSent = link.PartsSent;
+  if (!outcome.accepted) {
+    outcome.error = link.LastError;
+    outcome.answer = link.ErrorAnswer;
+  }
   return outcome;
 }
 

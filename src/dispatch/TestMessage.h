@@ -1,7 +1,7 @@
 #pragma once
 // One message typed by hand, sent to one number through the gateway or the modem to try the
 // account or the modem before a mass dispatch. No template, no contact row, no result line:
-// what the channel answered is not shown (the modem log keeps the modem's side).
+// the outcome goes back to the caller, who shows it.
 #include "common/Error.h"
 #include "gateway/Sms.h"
 #include "gsm/SerialSettings.h"
@@ -24,10 +24,14 @@ struct TestMessageTexts {
 
 class TestMessage {
 public:
-  // One SendSMS call through a proxy of its own. A failed call throws GatewayError with its message; a result
-  // of any size, accepted or not, is not reported.
-  static void sendByGateway(const QString &login, const QString &password, const QString &phone,
-                            const QString &text);
+  struct GatewayOutcome {
+    bool accepted = false; // three result items
+    qint32 messageId = 0;  // the gateway's number of the message, when accepted
+    QString answer;        // otherwise: the failure's message, or the result items
+  };
+  // One SendSMS call through a proxy of its own; a failed call is a refusal with its message.
+  static GatewayOutcome sendByGateway(const QString &login, const QString &password, const QString &phone,
+                                      const QString &text);
 
   struct ModemRequest {
     int portNumber = 0; // 0: search COM1..COM30
@@ -41,6 +45,8 @@ public:
     int portNumber = 0; // the port the link used
     bool accepted = false;
     int partsSent = 0;
+    int error = 0;  // the link's code when refused
+    QString answer; // what the modem answered to the refused part
   };
 
   // Opens the link (searching when asked), calls portReady with its port once the modem is

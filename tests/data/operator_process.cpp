@@ -59,8 +59,8 @@ public:
   RecipientInputs recipientInputs() override {
     return {QStringLiteral("login"), QStringLiteral("password"), false};
   }
-  void RunStarted(int) override {}
-  void RecipientDone(const QString &) override { ++lines; }
+  void RunStarted(int, const RunCounts &) override {}
+  void RecipientDone(const QString &, const RunCounts &) override { ++lines; }
   void RunFinished(const RunEnd &) override {}
 
 private:

@@ -81,6 +81,10 @@ public:
     std::lock_guard lock(mutex_);
     return end_;
   }
+  RunCounts counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+  }
   int busyDepth() const {
     std::lock_guard lock(mutex_);
     return busy_;
@@ -98,15 +102,16 @@ public:
       onRecipientRead();
     return recipient;
   }
-  void RunStarted(int messageCount) override {
+  void RunStarted(int messageCount, const RunCounts &) override {
     note(QStringLiteral("started %1").arg(messageCount));
     if (onStarted)
       onStarted();
   }
-  void RecipientDone(const QString &line) override {
+  void RecipientDone(const QString &line, const RunCounts &counts) override {
     int index = 0;
     {
       std::lock_guard lock(mutex_);
+      counts_ = counts;
       events_ << QStringLiteral("line");
       lines_ << line;
       index = int(lines_.size()) - 1;
@@ -129,6 +134,7 @@ private:
   QStringList events_;
   QStringList lines_;
   std::optional<RunEnd> end_;
+  RunCounts counts_;
   int busy_ = 0;
 };
 

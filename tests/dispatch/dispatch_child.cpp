@@ -22,8 +22,8 @@ public:
   RecipientInputs recipientInputs() override {
     return {QStringLiteral("demo"), QStringLiteral("demo"), false};
   }
-  void RunStarted(int count) override { print(QStringLiteral("STARTED %1").arg(count)); }
-  void RecipientDone(const QString &line) override { print(QStringLiteral("LINE ") + line); }
+  void RunStarted(int count, const RunCounts &) override { print(QStringLiteral("STARTED %1").arg(count)); }
+  void RecipientDone(const QString &line, const RunCounts &) override { print(QStringLiteral("LINE ") + line); }
   void RunFinished(const RunEnd &) override {}
 
   static void print(const QString &text) {

@@ -10,7 +10,7 @@
 #include "data/DatabaseError.h"
 #include "dispatch/DispatchRun.h"
 #include "dispatch/ResultLine.h"
-#include "dispatch/StatusStatements.h"
+#include "dispatch/StatusSql.h"
 #include "gsm/SerialPort.h"
 
 #include <QElapsedTimer>

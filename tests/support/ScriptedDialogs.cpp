@@ -22,6 +22,15 @@ bool ScriptedDialogs::confirm(const QString &title, const QString &text) {
   return confirmAnswers.dequeue();
 }
 
+int ScriptedDialogs::choose(const QString &title, const QString &text, const QStringList &) {
+  shown.append({"choose", title, text, Icon::Question});
+  if (choiceAnswers.isEmpty()) {
+    QTest::qFail(qPrintable("unexpected choice: " + text), __FILE__, __LINE__);
+    return -1;
+  }
+  return choiceAnswers.dequeue();
+}
+
 QString ScriptedDialogs::openFileName(const QString &caption, const QString &) {
   shown.append({"open", caption, {}, Icon::Question});
   return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
@@ -52,5 +61,6 @@ QStringList ScriptedDialogs::messageTexts() const {
 void ScriptedDialogs::clear() {
   shown.clear();
   confirmAnswers.clear();
+  choiceAnswers.clear();
   fileAnswers.clear();
 }

@@ -10,7 +10,7 @@
 class ScriptedDialogs : public Dialogs {
 public:
   struct Shown {
-    QString kind; // "message" or "confirm"
+    QString kind; // "message", "confirm", "choose", "open" or "save"
     QString title;
     QString text;
     Icon icon = Icon::Information;
@@ -20,12 +20,14 @@ public:
   ~ScriptedDialogs() override;
 
   QQueue<bool> confirmAnswers;
+  QQueue<int> choiceAnswers; // what choose() answers: an index, or -1 for Cancel
   QQueue<QString> fileAnswers;
   QList<Shown> shown;
   int waitCursorDepth = 0;
 
   void message(const QString &title, const QString &text, Icon icon) override;
   bool confirm(const QString &title, const QString &text) override;
+  int choose(const QString &title, const QString &text, const QStringList &answers) override;
   QString openFileName(const QString &caption, const QString &filter) override;
   QString saveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override;
   void setWaitCursor(bool on) override;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "gui/base/LineBreaks.h"
 #include <QUrl>
@@ -36,6 +37,18 @@ bool QtDialogs::confirm(const QString &title, const QString &text) {
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
+}
+
+int QtDialogs::choose(const QString &title, const QString &text, const QStringList &answers) {
+  QMessageBox box(QMessageBox::Question, title, withLineBreaks(text), QMessageBox::Cancel,
+                  QApplication::activeWindow());
+  QList<QAbstractButton *> buttons;
+  for (const QString &answer : answers)
+    buttons << box.addButton(answer, QMessageBox::AcceptRole);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  return int(buttons.indexOf(box.clickedButton()));
 }
 
 QString QtDialogs::openFileName(const QString &caption, const QString &filter) {

@@ -58,10 +58,11 @@ void DispatchController::tbStartClick() {
   startRun();
 }
 
-bool DispatchController::startRun() {
+bool DispatchController::startRun(const RunRequest &request) {
   if (running())
     return false;
   run_.clearStop();
+  run_.setRequest(request);
   return thread_.wake();
 }
 
@@ -114,8 +115,8 @@ RunInputs DispatchController::runInputs() {
     RunInputs in;
     in.templateText = inputs_.mmTemplate->toPlainText();
     in.placeholders = placeholderTable();
-    if (inputs_.cbTranslit->isChecked())
-      in.translit = translitTable();
+    in.translit = inputs_.cbTranslit->isChecked();
+    in.translitTable = translitTable();
     in.scope = selection_.scope();
     in.filter = selection_.currentFilter();
     in.channel = inputs_.PCSet->currentIndex();
@@ -131,7 +132,12 @@ RecipientInputs DispatchController::recipientInputs() {
   });
 }
 
-void DispatchController::RunStarted(int messageCount) {
+void DispatchController::showCounts(const RunCounts &counts) {
+  page_.lbRunSummary->setText(
+      LangConst().stRunSummary.arg(counts.accepted).arg(counts.refused).arg(counts.waiting));
+}
+
+void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
   onWindowThread(*this, [&] {
     if (detached_)
       return;
@@ -142,10 +148,11 @@ void DispatchController::RunStarted(int messageCount) {
     // A range of 0 to 0 would show a busy bar: an empty run shows an empty one.
     page_.pbSend->setRange(0, messageCount > 0 ? messageCount : 1);
     page_.pbSend->setValue(0);
+    showCounts(counts);
   });
 }
 
-void DispatchController::RecipientDone(const QString &resultLine) {
+void DispatchController::RecipientDone(const QString &resultLine, const RunCounts &counts) {
   onWindowThread(*this, [&] {
     if (detached_)
       return;
@@ -153,6 +160,7 @@ void DispatchController::RecipientDone(const QString &resultLine) {
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     page_.mmResult->appendPlainText(shown);
     page_.pbSend->setValue(page_.pbSend->value() + 1);
+    showCounts(counts);
   });
 }
 

@@ -55,8 +55,9 @@ public:
   DispatchRun &run() { return run_; }
 
   void tbStartClick();
-  // Wakes the worker for one run, as the start button does; false when a run is going.
-  bool startRun();
+  // Wakes the worker for one run, as the start button does (a new run unless request says
+  // otherwise); false when a run is going.
+  bool startRun(const RunRequest &request = {});
   bool running() const;
   // The main window is about to close: true when it may; during a run false, the run is
   // asked to stop and closeReady() follows its end.
@@ -72,8 +73,9 @@ private:
   void reopenContacts() override;
   RunInputs runInputs() override;
   RecipientInputs recipientInputs() override;
-  void RunStarted(int messageCount) override;
-  void RecipientDone(const QString &resultLine) override;
+  void RunStarted(int messageCount, const RunCounts &counts) override;
+  void RecipientDone(const QString &resultLine, const RunCounts &counts) override;
+  void showCounts(const RunCounts &counts);
   void RunFinished(const RunEnd &end) override;
 
   void jobEnded();

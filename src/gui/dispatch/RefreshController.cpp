@@ -1,16 +1,18 @@
 #include "gui/dispatch/RefreshController.h"
 
 #include "common/Dialogs.h"
+#include "common/LangConstants.h"
 #include "dispatch/ContactListReopen.h"
 #include "dispatch/TRefreshThread.h"
 #include "gui/dispatch/DispatchPage.h"
 
+#include <QLabel>
 #include <QScopeGuard>
 #include <QToolButton>
 
 RefreshController::RefreshController(DispatchPage &page, TRefreshThread &worker, DataSet *contacts,
                                      Dialogs *dialogs, QObject *parent)
-    : QObject(parent), worker_(worker), dialogs_(dialogs) {
+    : QObject(parent), worker_(worker), summary_(*page.lbRefreshSummary), dialogs_(dialogs) {
   if (contacts)
     reopen_ = new ContactListReopen(*contacts, this);
   connect(page.tbRefresh, &QToolButton::clicked, this, &RefreshController::tbRefreshClick);
@@ -41,4 +43,10 @@ void RefreshController::passEnded() {
   const auto restore = qScopeGuard([this] { dialogs().setWaitCursor(false); });
   if (reopen_)
     reopen_->request();
+  const DeliveryRefresh::Outcome done = worker_.lastOutcome();
+  const LangConstants &texts = LangConst();
+  QString report = texts.stRefreshDone.arg(done.asked).arg(done.marked).arg(done.pending()).arg(done.failedCalls);
+  if (!done.databaseError.isEmpty())
+    report += QLatin1Char('\n') + texts.stRefreshError.arg(done.databaseError);
+  summary_.setText(report);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The refresh button of the dispatch page: wakes the refresh worker for one pass, shows the
 // wait cursor while it runs, and at its end, on the window thread, reopens the contact list
-// (so the new statuses show) and restores the cursor. A click while a pass runs starts
+// (so the new statuses show), says on the page what the pass did and restores the cursor. A click while a pass runs starts
 // nothing.
 #include <QObject>
 #include <QPointer>
@@ -9,6 +9,7 @@
 class ContactListReopen;
 class DataSet;
 class Dialogs;
+class QLabel;
 class DispatchPage;
 class TRefreshThread;
 
@@ -29,6 +30,7 @@ private:
   Dialogs &dialogs() const;
 
   TRefreshThread &worker_;
+  QLabel &summary_; // what the last pass did
   ContactListReopen *reopen_ = nullptr;
   Dialogs *dialogs_;
   bool waiting_ = false; // the wait cursor is up for a pass

@@ -10,6 +10,12 @@
 #include <QComboBox>
 #include <QScopeGuard>
 
+#include <optional>
+
+namespace {
+const QString title = QStringLiteral("Brisklane");
+}
+
 TestMessageController::TestMessageController(SendingPage &page, DataSet *options, Dialogs *dialogs,
                                              QObject *parent)
     : QObject(parent), page_(page), options_(options), dialogs_(dialogs) {
@@ -34,9 +40,17 @@ void TestMessageController::butSendClick() {
 }
 
 void TestMessageController::sendByGateway() {
-  WaitCursor busy(dialogs());
-  TestMessage::sendByGateway(page_.edLoginSh->text(), page_.edPassSh->text(), page_.mkePhone->text(),
-                             page_.memoSMS->toPlainText());
+  TestMessage::GatewayOutcome outcome;
+  {
+    WaitCursor busy(dialogs());
+    outcome = TestMessage::sendByGateway(page_.edLoginSh->text(), page_.edPassSh->text(), page_.mkePhone->text(),
+                                         page_.memoSMS->toPlainText());
+  }
+  const LangConstants &texts = LangConst();
+  if (outcome.accepted)
+    dialogs().message(title, texts.stTestAccepted.arg(outcome.messageId), Dialogs::Icon::Information);
+  else
+    dialogs().message(title, GetIniText(texts.stTestRefused).arg(outcome.answer), Dialogs::Icon::Warning);
 }
 
 void TestMessageController::sendByModem() {
@@ -50,7 +64,7 @@ void TestMessageController::sendByModem() {
     if (search)
       gsm.butAuto->setEnabled(true);
   });
-  WaitCursor busy(dialogs());
+  std::optional<WaitCursor> busy(std::in_place, dialogs());
   TestMessage::ModemRequest request;
   request.portNumber = port;
   request.logFileName =
@@ -60,6 +74,12 @@ void TestMessageController::sendByModem() {
   request.text = page_.memoSMS->toPlainText();
   request.flash = page_.cbFlash->isChecked();
   const LangConstants &texts = LangConst();
-  TestMessage::sendByModem(request, {texts.erFindPort, texts.erPortFalse, texts.erSetState},
-                           [&gsm](int found) { gsm.selectPort(found); });
+  const TestMessage::ModemOutcome outcome = TestMessage::sendByModem(
+      request, {texts.erFindPort, texts.erPortFalse, texts.erSetState}, [&gsm](int found) { gsm.selectPort(found); });
+  busy.reset();
+  if (outcome.accepted)
+    dialogs().message(title, texts.stTestModemAccepted.arg(outcome.partsSent), Dialogs::Icon::Information);
+  else
+    dialogs().message(title, GetIniText(texts.stTestModemRefused).arg(outcome.error).arg(outcome.answer),
+                      Dialogs::Icon::Warning);
 }

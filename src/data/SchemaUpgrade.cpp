@@ -1,0 +1,79 @@
+#include "data/SchemaUpgrade.h"
+
+#include "data/Attachment.h"
+#include "data/DatabaseCreator.h"
+#include "data/Query.h"
+#include "data/Transaction.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// What a CREATE statement makes: its kind's system table and the object's name.
+struct Created {
+  QString lookup; // a select of the object's name in the system tables
+  QString name;
+};
+
+std::optional<Created> createdBy(const QString &statement) {
+  static const QRegularExpression create(
+      QStringLiteral(R"(^(?:--[^\n]*\n|\s)*CREATE\s+(TABLE|GENERATOR|SEQUENCE|(?:UNIQUE\s+)?INDEX)\s+(\w+))"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = create.match(statement);
+  if (!m.hasMatch())
+    return std::nullopt;
+  const QString kind = m.captured(1).toUpper();
+  QString lookup;
+  if (kind == QLatin1String("TABLE"))
+    lookup = QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE TRIM(RDB$RELATION_NAME) = :NAME");
+  else if (kind.endsWith(QLatin1String("INDEX")))
+    lookup = QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE TRIM(RDB$INDEX_NAME) = :NAME");
+  else
+    lookup = QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE TRIM(RDB$GENERATOR_NAME) = :NAME");
+  return Created{lookup, m.captured(2).toUpper()};
+}
+
+bool exists(Transaction &transaction, const Created &object) {
+  Query q(transaction, object.lookup);
+  q.setParam(QStringLiteral("NAME"), object.name);
+  q.execute();
+  return !q.row().isEmpty();
+}
+
+bool isRefusal(const DatabaseErrorBase &e) {
+  constexpr qint64 noPrivilege = 335544352; // isc_no_priv
+  return e.hasCode(noPrivilege) || e.sqlState() == QLatin1String("28000");
+}
+
+} // namespace
+
+QStringList SchemaUpgrade::missingStatements(Attachment &db) {
+  Transaction transaction(db, Transaction::Ending::Commit);
+  QStringList missing;
+  for (const QString &statement : DatabaseCreator::splitScript(DatabaseCreator::schemaScript())) {
+    const std::optional<Created> object = createdBy(statement);
+    if (object && !exists(transaction, *object))
+      missing << statement;
+  }
+  return missing;
+}
+
+int SchemaUpgrade::apply(Attachment &db) {
+  const QStringList missing = missingStatements(db);
+  if (missing.isEmpty())
+    return 0;
+  Transaction transaction(db, Transaction::Ending::Rollback);
+  try {
+    for (const QString &statement : missing) {
+      Query q(transaction, statement);
+      q.execute();
+    }
+    transaction.commit();
+  } catch (const DatabaseErrorBase &e) {
+    transaction.rollback();
+    if (isRefusal(e))
+      throw SchemaUpgradeRefused(e.text(), e.sqlState(), e.codes());
+    throw;
+  }
+  return int(missing.size());
+}

@@ -1,0 +1,70 @@
+#include "dispatch/journal/RunRecorder.h"
+
+#include "dispatch/StatusSql.h"
+#include "dispatch/journal/JournalStates.h"
+
+RunRecorder::RunRecorder(Attachment &db, DispatchChannel::Kind kind, qint32 runId)
+    : transaction_(db, Transaction::Ending::Rollback), kind_(kind), runId_(runId),
+      contact_(transaction_, kind == DispatchChannel::Kind::Gateway ? status_sql::gatewayOutcome()
+                                                                    : status_sql::modemOutcome()),
+      item_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, FERROR = :FERROR, "
+                                         "IDMESSAGE = :IDMESSAGE, PARTS = :PARTS, STAMP = :STAMP\n"
+                                         "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
+      inFlight_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = 1, PHONE = :PHONE, STAMP = :STAMP\n"
+                                             "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
+      pause_(transaction_, QStringLiteral("SELECT FIRST 1 GSMTIME\nFROM RB_OPTIONS")) {}
+
+void RunRecorder::markInFlight(qint32 contactId, const QString &phone, const QDateTime &when) {
+  inFlight_.setParams({{"PHONE", phone}, {"STAMP", when}, {"RUNID", runId_}, {"CONTACTID", contactId}});
+  execute(inFlight_);
+}
+
+void RunRecorder::recordOutcome(qint32 contactId, const SendOutcome &outcome, const QDateTime &when) {
+  const QVariant messageId = outcome.accepted ? outcome.messageId : QVariant();
+  contact_.setParams({{"SEND", outcome.accepted ? 1 : 2},
+                      {"DATESEND", when.date()},
+                      {"TIMESEND", when.time()},
+                      {"PARTSEND", outcome.parts},
+                      {"FERROR", outcome.error},
+                      {"ID", contactId}});
+  if (kind_ == DispatchChannel::Kind::Gateway)
+    contact_.setParam(QStringLiteral("IDMESSAGE"), messageId);
+  execute(contact_);
+  const auto state = outcome.accepted ? journal::ItemState::Accepted : journal::ItemState::Refused;
+  item_.setParams({{"STATE", int(state)},
+                   {"FERROR", outcome.error},
+                   {"IDMESSAGE", messageId},
+                   {"PARTS", outcome.parts},
+                   {"STAMP", when},
+                   {"RUNID", runId_},
+                   {"CONTACTID", contactId}});
+  execute(item_);
+}
+
+void RunRecorder::execute(Query &statement) {
+  try {
+    statement.execute();
+  } catch (...) {
+    rollBack();
+    throw;
+  }
+}
+
+void RunRecorder::rollBack() noexcept {
+  try {
+    transaction_.rollback();
+  } catch (...) {
+    // the statement's own error is the one to report
+  }
+}
+
+int RunRecorder::commit() {
+  try {
+    pause_.execute();
+    transaction_.commit();
+  } catch (...) {
+    rollBack();
+    throw;
+  }
+  return pause_.row().isEmpty() || pause_.value(0).isNull() ? 0 : pause_.value(0).toInt();
+}

@@ -1,0 +1,29 @@
+#include "gui/dispatch/JournalWords.h"
+
+#include <QStringList>
+
+namespace journal_words {
+
+namespace {
+QString at(const QStringList &words, int index) {
+  return index >= 0 && index < words.size() ? words[index] : QString::number(index);
+}
+} // namespace
+
+QString runState(journal::RunState state) {
+  static const QStringList words{"идёт", "завершена", "остановлена", "ошибка", "прервана"};
+  return at(words, int(state));
+}
+
+QString itemState(journal::ItemState state) {
+  static const QStringList words{"ожидает",    "в пути",    "принято",   "отказ",
+                                 "неизвестно", "пропущено", "доставлено"};
+  return at(words, int(state));
+}
+
+QString channel(int index) {
+  static const QStringList words{"шлюз", "модем"};
+  return at(words, index);
+}
+
+} // namespace journal_words
