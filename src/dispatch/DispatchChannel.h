@@ -8,6 +8,13 @@
 #include <QVariant>
 
 struct SendOutcome {
+  // Whether the channel can say what became of the message.
+  enum class Reach {
+    Answered,  // accepted or refused, as the gateway or the modem said
+    NeverLeft, // the gateway or the modem could not be reached: nothing went out
+    NoAnswer,  // it went out, but no answer came: it may or may not have been accepted
+  };
+  Reach reach = Reach::Answered;
   bool accepted = false;
   qint32 parts = 0;   // PARTSEND
   qint32 error = 0;   // FERROR

@@ -50,6 +50,7 @@ struct DispatchRun::Plan {
   RunCounts counts;
   std::unique_ptr<RunLease> lease; // held from the moment the run is marked running
   std::optional<qint32> notSent;   // marked in flight, never sent
+  QString channelLost;             // the gateway or the modem stopped answering
 
   // Ends a run taken up before anything was sent, keeping the error in hand as the one to
   // report.
@@ -105,7 +106,7 @@ void DispatchRun::perform() {
     if (!failure)
       failure = std::current_exception();
   }
-  window_.RunFinished({portError_, stop_.requested()});
+  window_.RunFinished({portError_, stop_.requested(), run.channelLost});
   stop_.clear();
   busy.release();
   if (failure)
@@ -191,7 +192,10 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     RunRecorder recorder(db_, channel->kind(), plan.run.id);
     complete = sendAll(*channel, recorder, plan);
   }
-  plan.lease->end(complete ? RunState::Finished : RunState::Stopped, clock_(), plan.notSent);
+  const RunState state = complete                        ? RunState::Finished
+                         : !plan.channelLost.isEmpty() ? RunState::Failed
+                                                         : RunState::Stopped;
+  plan.lease->end(state, clock_(), plan.notSent);
   plan.lease.reset();
   channel->close();
 }
@@ -226,6 +230,13 @@ bool DispatchRun::sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan 
     const RecipientInputs recipient = window_.recipientInputs();
     plan.notSent.reset();
     const SendOutcome outcome = channel.send(message, recipient);
+    if (outcome.reach == SendOutcome::Reach::NeverLeft) {
+      // Nothing went out: the recipient is still to be tried, and so are the rest.
+      plan.notSent = message.Id;
+      plan.channelLost = outcome.answer;
+      complete = false;
+      break;
+    }
     resultLine_ = outcome.accepted ? result_line::accepted(message.Text, outcome.phone)
                                    : result_line::refused(message.Text, outcome.phone, outcome.answer);
     --plan.counts.waiting;
@@ -236,6 +247,13 @@ bool DispatchRun::sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan 
     } catch (...) {
       window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
       throw;
+    }
+    if (outcome.reach == SendOutcome::Reach::NoAnswer) {
+      // It may have gone out: recorded unknown, and the run goes no further.
+      commit(nullptr);
+      plan.channelLost = outcome.answer;
+      complete = false;
+      break;
     }
     if (pause > 0) {
       commit(nullptr);

@@ -12,8 +12,9 @@
 // refused ones of a run, sent again as a new run.
 //
 // A run ends after the last message, at a stop request (read before each recipient; the
-// recipient in hand is finished and recorded first), when the modem link is not ready, or
-// at a database error. Every end shows the end of the run; an error is then thrown on to
+// recipient in hand is finished and recorded first), when the modem link is not ready, when
+// the gateway or the modem stops answering (a message that may have gone out is recorded
+// unknown, and the rest are left for continuing), or at a database error. Every end shows the end of the run; an error is then thrown on to
 // the caller, who reports it. An error while the texts are made ends the run before it is
 // shown at all.
 #include "dispatch/DispatchChannel.h"

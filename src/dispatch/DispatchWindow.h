@@ -49,6 +49,9 @@ struct RunCounts {
 struct RunEnd {
   int portError = 0; // the modem link's code when it was not ready, else 0
   bool stopRequested = false;
+  // Why the run ended early because the gateway or the modem stopped answering; empty
+  // otherwise. Its recipients not yet tried are left for continuing.
+  QString channelLost;
 };
 
 class DispatchWindow {

@@ -1,5 +1,6 @@
 #include "dispatch/GatewayChannel.h"
 
+#include "gateway/GatewayError.h"
 #include "gateway/Sms.h"
 
 #include <exception>
@@ -16,6 +17,12 @@ SendOutcome GatewayChannel::send(const TRecSMS &message, const RecipientInputs &
     if (timeouts_)
       proxy->setTimeouts(*timeouts_);
     result = proxy->SendSMS(inputs.login, inputs.password, message.Phone, message.Text);
+  } catch (const GatewayUnreachable &e) {
+    outcome.reach = SendOutcome::Reach::NeverLeft;
+    outcome.answer = e.text();
+  } catch (const GatewayNoAnswer &e) {
+    outcome.reach = SendOutcome::Reach::NoAnswer;
+    outcome.answer = e.text();
   } catch (const AppError &e) {
     result.clear();
     outcome.answer = e.text();

@@ -37,6 +37,10 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   outcome.phone = link.DestNumber;
   if (!outcome.accepted)
     outcome.answer = link.ErrorAnswer;
+  if (link.DeviceGone()) {
+    outcome.reach = link.PduWritten ? SendOutcome::Reach::NoAnswer : SendOutcome::Reach::NeverLeft;
+    outcome.answer = QStringLiteral("COM%1: %2").arg(link.PortNumber).arg(link.GoneText());
+  }
   return outcome;
 }
 

@@ -153,7 +153,7 @@ public:
     if (postBody) // the body belongs to the caller; nothing may keep pointing at it
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr));
     if (rc != CURLE_OK)
-      throw GatewayError(failureText(rc, detail_, watch_, url, timeouts));
+      throwFailure(rc, url, timeouts);
 
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -166,6 +166,27 @@ public:
   }
 
 private:
+  [[noreturn]] void throwFailure(CURLcode rc, const QByteArray &url, const HttpTimeouts &timeouts) const {
+    const QString text = failureText(rc, detail_, watch_, url, timeouts);
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      throw GatewayUnreachable(text);
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      if (!watch_.connected)
+        throw GatewayUnreachable(text);
+      throw GatewayNoAnswer(text);
+    default:
+      throw GatewayError(text);
+    }
+  }
+
   CurlEasy easy_;
   HttpReply reply_;
   IdleWatch watch_;

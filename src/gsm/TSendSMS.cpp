@@ -90,6 +90,7 @@ bool TSendSMS::SubmitPdu() {
     CommTimeouts timeouts = CurrentTimeouts();
     timeouts.ReadTotalTimeoutConstant = kPduReadConstant;
     ApplyTimeouts(timeouts);
+    PduWritten = true;
     const QByteArray answer = Exchange(submission.pduText, "OK");
     timeouts.ReadTotalTimeoutConstant = ReadTotalTimeoutConstant;
     ApplyTimeouts(timeouts);
@@ -104,6 +105,7 @@ bool TSendSMS::SubmitPdu() {
 
 bool TSendSMS::Send() {
   PartsSent = 0;
+  PduWritten = false;
   CheckSevenBit();
   const QString whole = SevenBit ? MessageText : asStoredText(MessageText);
   if (sms_split::fitsOneMessage(whole, SevenBit)) {
@@ -119,6 +121,8 @@ bool TSendSMS::Send() {
     MessageText = sms_split::label(i, PartCount) + slices.at(i - 1);
     if (SubmitPdu()) {
       ++PartsSent;
+    } else if (DeviceGone()) {
+      return false; // the parts left have nowhere to go
     } else {
       Log(QStringLiteral(u"Ошибка при отправке SMS. Код ошибки: %1").arg(LastError));
       result = false;

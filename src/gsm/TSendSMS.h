@@ -31,6 +31,8 @@ public:
   qint32 PartsSent = 0;
   bool SevenBit = true;
   QString ErrorAnswer;
+  // A PDU of the last Send() was written (or its writing begun): it may have gone out.
+  bool PduWritten = false;
 
 private:
   static constexpr quint32 kPduReadConstant = 5000;

@@ -166,19 +166,20 @@ QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expec
   Log(QByteArray("WRITE\r\n") + command);
   Purge();
   try {
-    if (Handle)
+    if (Handle && !DeviceGone())
       Handle->write(command);
-  } catch (const SerialError &) {
-    // A failed write shows as a missing answer.
+  } catch (const SerialError &e) {
+    NoteExchangeFailure(e); // otherwise a failed write shows as a missing answer
   }
   LastError = link_error::NoAnswer;
   ModemReply reply(expected);
-  for (int i = 0; i < kReadsPerExchange; ++i) {
+  for (int i = 0; i < kReadsPerExchange && !DeviceGone(); ++i) {
     QByteArray got;
     try {
       if (Handle)
         got = Handle->read(kReadBuffer);
-    } catch (const SerialError &) {
+    } catch (const SerialError &e) {
+      NoteExchangeFailure(e);
     }
     if (reply.add(got)) {
       LastError = link_error::None;
@@ -188,6 +189,21 @@ QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expec
   const QByteArray &answer = reply.text();
   Log(QByteArray("READ\r\n") + answer);
   return answer;
+}
+
+void TWorkCom::NoteExchangeFailure(const SerialError &error) {
+  switch (error.code()) {
+  case EIO:
+  case ENXIO:
+  case ENODEV:
+  case EBADF:
+  case EPIPE:
+    goneText_ = error.text();
+    Log(QStringLiteral("CodeError: %1(%2)").arg(error.code()).arg(error.text()));
+    break;
+  default:
+    break;
+  }
 }
 
 void TWorkCom::SendInitialisation() {

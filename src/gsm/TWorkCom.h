@@ -45,6 +45,10 @@ public:
   void Log(const QString &text);
 
   bool IsOpen() const { return Handle != nullptr; }
+  // The device went away under the link (unplugged, its driver gone): every later exchange
+  // fails. GoneText holds the system's words.
+  bool DeviceGone() const { return !goneText_.isEmpty(); }
+  const QString &GoneText() const { return goneText_; }
 
   quint8 PortNumber = 0;
   std::unique_ptr<SerialPort> Handle; // null when closed
@@ -78,6 +82,9 @@ private:
   void LogCodeError();
   void SendInitialisation();
 
+  void NoteExchangeFailure(const SerialError &error);
+
   int lastSystemError_ = 0;
   QString lastSystemText_;
+  QString goneText_;
 };

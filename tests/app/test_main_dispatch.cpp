@@ -62,6 +62,11 @@ private slots:
   void refreshButtonRunsAPass() {
     const int group = table_->addGroup("Clients");
     const int contact = table_->addContact(group, {{"SEND", 1}, {"IDMESSAGE", 77}});
+    // The journal's record of the gateway run that sent it.
+    table_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, TRANSLIT, ALLGROUPS) "
+                    "VALUES (1, CURRENT_TIMESTAMP, 0, 1, 0, 1)");
+    table_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, STATE, IDMESSAGE) VALUES (1, :C, 2, 77)",
+                    {{"C", contact}});
     gateway_->answerWith(LocalGateway::soapAnswer("VerifySMSStatus", {"77", "st_deliver"}));
     module_->IBGroups.refresh();
     QVERIFY(module_->IBGroups.locate("ID", group));
@@ -69,6 +74,7 @@ private slots:
     QTRY_COMPARE(table_->value(contact, "SEND"), QVariant(3));
     QTRY_COMPARE(dialogs_->waitCursorDepth, 0);
     QTRY_COMPARE(module_->IBContacts.value("SEND"), QVariant(3)); // the grid was reopened
+    QCOMPARE(window_->TS5->lbRefreshSummary->text(), LangConst().stRefreshDone.arg(1).arg(1).arg(0).arg(0));
   }
 
   void testMessageGoesThroughTheGateway() {
@@ -85,7 +91,7 @@ private slots:
     QCOMPARE(LocalGateway::operationOf(sent), QByteArray("SendSMS"));
     QCOMPARE(LocalGateway::argumentOf(sent, "Login"), QByteArray("login"));
     QCOMPARE(LocalGateway::argumentOf(sent, "Message"), QByteArray("Hello"));
-    QVERIFY(dialogs_->shown.isEmpty());
+    QCOMPARE(dialogs_->messageTexts(), QStringList{LangConst().stTestAccepted.arg(57)});
   }
 
   // The timer button opens the timer dialog over the main window; OK arms the timer, whose

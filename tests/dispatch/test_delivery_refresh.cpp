@@ -43,6 +43,35 @@ class TestDeliveryRefresh : public QObject {
   std::unique_ptr<LocalGateway> gateway_;
   std::unique_ptr<GatewayFolder> folder_;
   int group_ = 0;
+  int gatewayRun_ = 0;
+  int modemRun_ = 0;
+
+  int addRun(int channel) {
+    const int id = table_->scalar("SELECT GEN_ID(GEN_DISPATCH_RUNS_ID, 1) FROM RDB$DATABASE").toInt();
+    table_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, TRANSLIT, ALLGROUPS) "
+                    "VALUES (:ID, CURRENT_TIMESTAMP, :CHANNEL, 1, 0, 1)",
+                    {{"ID", id}, {"CHANNEL", channel}});
+    return id;
+  }
+  void addItem(int run, int contact, const QVariant &idMessage, int state) {
+    table_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, STATE, IDMESSAGE) VALUES (:R, :C, :S, :M)",
+                    {{"R", run}, {"C", contact}, {"S", state}, {"M", idMessage}});
+  }
+  // A contact whose message idMessage the gateway accepted and has not reported delivered.
+  int pending(int idMessage, const QString &name = QString()) {
+    const int id = table_->addContact(group_, {{"NAME", name},
+                                               {"PHONE", "79001234567"},
+                                               {"SEND", 1},
+                                               {"IDMESSAGE", idMessage},
+                                               {"DATESEND", QDate(2024, 5, 1)},
+                                               {"PARTSEND", 1},
+                                               {"FERROR", 0}});
+    addItem(gatewayRun_, id, idMessage, 2);
+    return id;
+  }
+  QVariant itemState(int contact) {
+    return table_->scalar("SELECT STATE FROM DISPATCH_ITEMS WHERE CONTACTID = :C", {{"C", contact}});
+  }
 
 private slots:
   void init() {
@@ -51,6 +80,8 @@ private slots:
     connection_->open(db_->path());
     table_ = std::make_unique<ContactTable>(*connection_);
     group_ = table_->addGroup("Clients");
+    gatewayRun_ = addRun(0);
+    modemRun_ = addRun(1);
     gateway_ = std::make_unique<LocalGateway>();
     folder_ = std::make_unique<GatewayFolder>(gateway_->url());
   }
@@ -62,44 +93,30 @@ private slots:
     db_.reset();
   }
 
-  // Every contact is asked once, in the database's order; only an exact "st_deliver" in
-  // item 1 marks it, and nothing but SEND changes.
+  // Each message the gateway accepted is asked once, in the journal's order; only an exact
+  // "st_deliver" in item 1 marks it, and nothing but SEND changes.
   void answersDecideTheMark() {
     struct Case {
       const char *what;
-      QVariant idMessage;
-      QVariant send;
+      int idMessage;
       QStringList answer; // empty: the gateway answers with a fault
       QVariant expected;
     };
     const QList<Case> cases{
-        {"delivered", 11, 1, {"11", "st_deliver"}, 3},
-        {"same word in capitals", 12, 1, {"12", "ST_DELIVER"}, 1},
-        {"single item", 13, 1, {"st_deliver"}, 1},
-        {"other state", 14, 2, {"14", "st_wait", "x"}, 2},
-        {"delivered, more items", 15, 2, {"15", "st_deliver", "Доставлено"}, 3},
-        {"already delivered, still delivered", 16, 3, {"16", "st_deliver"}, 3},
-        {"already delivered, now another state", 17, 3, {"17", "st_wait"}, 3},
-        {"gateway fault", 18, 1, {}, 1},
-        {"never sent through the gateway: asked with 0",
-         QVariant(),
-         QVariant(),
-         {"0", "st_wait"},
-         QVariant()},
-        {"blank around the word", 19, 1, {"19", " st_deliver"}, 1},
+        {"delivered", 11, {"11", "st_deliver"}, 3},
+        {"same word in capitals", 12, {"12", "ST_DELIVER"}, 1},
+        {"single item", 13, {"st_deliver"}, 1},
+        {"other state", 14, {"14", "st_wait", "x"}, 1},
+        {"delivered, more items", 15, {"15", "st_deliver", "Доставлено"}, 3},
+        {"gateway fault", 18, {}, 1},
+        {"blank around the word", 19, {"19", " st_deliver"}, 1},
     };
     QMap<qint32, QStringList> answers;
     QList<int> ids;
     QList<QVariantList> before;
     for (const Case &c : cases) {
-      ids << table_->addContact(group_, {{"NAME", QString::fromUtf8(c.what)},
-                                         {"PHONE", "79001234567"},
-                                         {"SEND", c.send},
-                                         {"IDMESSAGE", c.idMessage},
-                                         {"DATESEND", QDate(2024, 5, 1)},
-                                         {"PARTSEND", 1},
-                                         {"FERROR", 0}});
-      answers.insert(c.idMessage.isNull() ? 0 : c.idMessage.toInt(), c.answer);
+      ids << pending(c.idMessage, QString::fromUtf8(c.what));
+      answers.insert(c.idMessage, c.answer);
       before << table_->row(ids.last());
     }
     gateway_->setResponder([&](const ReceivedRequest &r) {
@@ -114,29 +131,59 @@ private slots:
 
     QList<qint32> expectedNumbers;
     for (const Case &c : cases)
-      expectedNumbers << (c.idMessage.isNull() ? 0 : c.idMessage.toInt());
+      expectedNumbers << c.idMessage;
     QCOMPARE(askedNumbers(*gateway_), expectedNumbers);
     QCOMPARE(outcome.asked, int(cases.size()));
-    QCOMPARE(outcome.marked, 3);
+    QCOMPARE(outcome.marked, 2);
     QCOMPARE(outcome.failedCalls, 1);
+    QCOMPARE(outcome.pending(), 4);
     QVERIFY(outcome.databaseError.isEmpty());
     const int sendColumn = 7; // SEND in table order
     for (int i = 0; i < cases.size(); ++i) {
       QVariantList now = table_->row(ids[i]);
       QCOMPARE(now.value(sendColumn), cases[i].expected);
+      QCOMPARE(itemState(ids[i]), QVariant(cases[i].expected == QVariant(3) ? 6 : 2));
       now[sendColumn] = before[i][sendColumn];
       QVERIFY2(now == before[i], cases[i].what);
     }
+    // A second pass asks only what is still pending.
+    gateway_->clearRequests();
+    QCOMPARE(DeliveryRefresh(*connection_).run().asked, 5);
   }
 
-  // A contact never sent through the gateway is marked when the gateway says number 0 was
-  // delivered.
-  void numberZeroDelivered() {
-    const int contact = table_->addContact(group_, {{"SEND", 2}});
-    gateway_->answerWith(LocalGateway::soapAnswer(verify, {"0", "st_deliver"}));
-    QCOMPARE(DeliveryRefresh(*connection_).run().marked, 1);
-    QCOMPARE(askedNumbers(*gateway_), QList<qint32>{0});
-    QCOMPARE(table_->value(contact, "SEND"), QVariant(3));
+  // Only a message that went out through the gateway and is still the contact's last one is
+  // asked about, however many contacts the database holds: a gateway that calls every
+  // number delivered marks nothing else.
+  void onlyPendingMessagesAreAsked() {
+    const int asked = pending(70, "pending");
+    // Accepted once, then reset by a later run that did not reach the contact.
+    const int resetSince = pending(71, "reset since");
+    table_->execute("UPDATE CONTACTS SET SEND = 2, IDMESSAGE = NULL WHERE ID = :ID", {{"ID", resetSince}});
+    // Sent through the modem, with the number of an older gateway message left in the row.
+    const int byModem = table_->addContact(group_, {{"SEND", 1}, {"IDMESSAGE", 72}});
+    addItem(modemRun_, byModem, QVariant(), 2);
+    // Refused by the gateway.
+    const int refused = table_->addContact(group_, {{"SEND", 2}});
+    addItem(gatewayRun_, refused, QVariant(), 3);
+    // Already delivered.
+    const int delivered = table_->addContact(group_, {{"SEND", 3}, {"IDMESSAGE", 74}});
+    addItem(gatewayRun_, delivered, 74, 6);
+    // Accepted with a number the row no longer holds: a newer message went out since.
+    const int newer = pending(75, "newer message");
+    table_->execute("UPDATE CONTACTS SET IDMESSAGE = 76 WHERE ID = :ID", {{"ID", newer}});
+    // Contacts never dispatched.
+    for (int i = 0; i < 50; ++i)
+      table_->addContact(group_, {{"SEND", QVariant()}, {"IDMESSAGE", 80 + i}});
+    gateway_->answerWith(LocalGateway::soapAnswer(verify, {"x", "st_deliver"}));
+
+    const DeliveryRefresh::Outcome outcome = DeliveryRefresh(*connection_).run();
+    QCOMPARE(askedNumbers(*gateway_), QList<qint32>{70});
+    QCOMPARE(outcome.marked, 1);
+    QCOMPARE(table_->value(asked, "SEND"), QVariant(3));
+    QCOMPARE(table_->value(resetSince, "SEND"), QVariant(2));
+    QCOMPARE(table_->value(byModem, "SEND"), QVariant(1));
+    QCOMPARE(table_->value(refused, "SEND"), QVariant(2));
+    QCOMPARE(table_->value(newer, "SEND"), QVariant(1));
   }
 
   void unreachableGatewayChangesNothing() {
@@ -144,7 +191,7 @@ private slots:
     folder_->pointAt(nobody.url());
     QList<int> ids;
     for (int i = 0; i < 3; ++i)
-      ids << table_->addContact(group_, {{"SEND", 1}, {"IDMESSAGE", 100 + i}});
+      ids << pending(100 + i);
     const DeliveryRefresh::Outcome outcome = DeliveryRefresh(*connection_).run();
     QCOMPARE(outcome.asked, 3);
     QCOMPARE(outcome.failedCalls, 3);
@@ -159,7 +206,7 @@ private slots:
   void lockedRowEndsThePass() {
     QList<int> ids;
     for (int i = 0; i < 3; ++i)
-      ids << table_->addContact(group_, {{"SEND", 1}, {"IDMESSAGE", 200 + i}});
+      ids << pending(200 + i);
     gateway_->setResponder([](const ReceivedRequest &) {
       return LocalGateway::soapAnswer(verify, {"x", "st_deliver"});
     });
@@ -183,7 +230,7 @@ private slots:
   void dispatchWritesBesideThePass() {
     QList<int> ids;
     for (int i = 0; i < 3; ++i)
-      ids << table_->addContact(group_, {{"SEND", 1}, {"IDMESSAGE", 300 + i}});
+      ids << pending(300 + i);
     std::promise<void> secondAsked, dispatchDone;
     auto dispatched = dispatchDone.get_future().share();
     gateway_->setResponder([&, dispatched](const ReceivedRequest &r) {
@@ -217,7 +264,7 @@ private slots:
   void closingStopsAfterTheContactInHand() {
     QList<int> ids;
     for (int i = 0; i < 4; ++i)
-      ids << table_->addContact(group_, {{"SEND", 1}, {"IDMESSAGE", 400 + i}});
+      ids << pending(400 + i);
     std::atomic<bool> closing{false};
     gateway_->setResponder([&](const ReceivedRequest &r) {
       if (askedNumber(r) == 401)

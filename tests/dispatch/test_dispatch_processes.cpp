@@ -129,7 +129,7 @@ private slots:
         ++recordedWithoutLine;
         QCOMPARE(s.mid(3), (QVariantList{1, 0, id}));
       } else {
-        QCOMPARE(s, (Status{2, QVariant(), QVariant(), 0, 0, 99}));
+        QCOMPARE(s, (Status{2, QVariant(), QVariant(), 0, 0, QVariant()}));
       }
     }
     QVERIFY(recordedWithoutLine <= 1);
@@ -214,11 +214,11 @@ private slots:
     for (int id = 1; id <= 5; ++id) {
       const Status s = data.status(id);
       if (id <= 2) {
-        QCOMPARE(s.mid(3), (QVariantList{1, 0, 99}));
+        QCOMPARE(s.mid(3), (QVariantList{1, 0, QVariant()}));
         QCOMPARE(s[0], QVariant(1));
       } else {
         QCOMPARE(s[0], QVariant(2));
-        QCOMPARE(s.mid(3), (QVariantList{0, 22, 99}));
+        QCOMPARE(s.mid(3), (QVariantList{0, 22, QVariant()}));
         QVERIFY(window.lines()[id - 1].startsWith(QStringLiteral(u"При отправке сообщения ")));
       }
     }

@@ -211,7 +211,7 @@ private slots:
     window_->onStarted = [&] { run_->requestStop(); };
     run_->perform();
     for (int id = 1; id <= 5; ++id)
-      QCOMPARE(data_->status(id), recipients.contains(id) ? resetTo(99) : DispatchDatabase::earlier());
+      QCOMPARE(data_->status(id), recipients.contains(id) ? resetTo(QVariant()) : DispatchDatabase::earlier());
     QVERIFY(gateway_->requests().isEmpty());
     QCOMPARE(window_->end()->stopRequested, true);
     QVERIFY(!run_->stopRequested()); // cleared once the end was shown
@@ -223,13 +223,14 @@ private slots:
     QCOMPARE(
         status_sql::reset(QStringLiteral("SELECT PHONE, NAME, ID FROM CONTACTS"), columns),
         QStringLiteral(
-            "UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, FERROR = 0"));
+            "UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, FERROR = 0, "
+            "IDMESSAGE = NULL"));
     QCOMPARE(
         status_sql::reset(
             QStringLiteral("SELECT PHONE, NAME, ID FROM CONTACTS WHERE IDGROUP = 4 AND (X = 1)"), columns),
         QStringLiteral(
             "UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, FERROR = "
-            "0\nWHERE IDGROUP = 4 AND (X = 1)"));
+            "0, IDMESSAGE = NULL\nWHERE IDGROUP = 4 AND (X = 1)"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
                              status_sql::reset(QStringLiteral("SELECT ID FROM LISTGROUPS"), columns));
   }
@@ -248,7 +249,7 @@ private slots:
     QCOMPARE(requestedPhones(), (QStringList{phone1, "79001234502"}));
     QCOMPARE(data_->status(1), sent(1, 0, 40));
     QCOMPARE(data_->status(2), sent(1, 0, 40));
-    QCOMPARE(data_->status(3), resetTo(99));
+    QCOMPARE(data_->status(3), resetTo(QVariant()));
     QCOMPARE(data_->status(4), DispatchDatabase::earlier());
     QCOMPARE(window_->lines().size(), 2);
     QCOMPARE(window_->events().last(), QStringLiteral("finished 0 stopped"));
@@ -299,7 +300,7 @@ private slots:
     stopper.join();
     QVERIFY2(clock.elapsed() < 60000, "the pause held up the stop");
     QCOMPARE(requestedPhones(), QStringList{phone1});
-    QCOMPARE(data_->status(2), resetTo(99));
+    QCOMPARE(data_->status(2), resetTo(QVariant()));
     QCOMPARE(window_->end()->stopRequested, true);
   }
 
@@ -315,14 +316,21 @@ private slots:
              (QStringList{"busy", "reopen", "started 5", "reopen", "finished 0", "normal"}));
   }
 
-  // No port list entry selected: the port cannot be read, on the gateway channel too.
-  void noPortSelectedSendsNothing() {
+  // No port list entry selected: the modem's port cannot be read and nothing is sent; the
+  // gateway does not care which port is chosen.
+  void noPortSelected() {
     addContacts();
     window_->inputs.portNumber = -1;
+    window_->inputs.channel = dispatch_channel::Modem;
     run_->perform();
-    QVERIFY(gateway_->requests().isEmpty());
     QCOMPARE(data_->status(1), DispatchDatabase::earlier());
     QCOMPARE(window_->end()->portError, 0);
+    QCOMPARE(run_->lastRun(), 0); // no run was recorded
+
+    window_->inputs.channel = dispatch_channel::Gateway;
+    run_->perform();
+    QCOMPARE(gateway_->requests().size(), 5);
+    QCOMPARE(data_->status(1).first(), QVariant(1));
   }
 
   // A failure while the texts are made ends the run before it is shown.
@@ -359,8 +367,8 @@ private slots:
     QCOMPARE(window_->events().mid(window_->events().size() - 3),
              (QStringList{"line", "reopen", "finished 0"}));
     QCOMPARE(data_->status(1), sent(2, 0, 57));
-    QCOMPARE(data_->status(2), resetTo(99));
-    QCOMPARE(data_->status(3), resetTo(99));
+    QCOMPARE(data_->status(2), resetTo(QVariant()));
+    QCOMPARE(data_->status(3), resetTo(QVariant()));
     QCOMPARE(window_->busyDepth(), 0);
   }
 
@@ -386,13 +394,13 @@ private slots:
     QTest::addColumn<int>("refusedPdu"); // -1: none
     QTest::addColumn<Status>("status");
     QTest::addColumn<int>("pdus");
-    QTest::newRow("one part") << QStringLiteral("Hi") << false << -1 << sent(1, 0, 99) << 1;
-    QTest::newRow("flash") << QStringLiteral("Hi") << true << -1 << sent(1, 0, 99) << 1;
-    QTest::newRow("refused") << QStringLiteral("Hi") << false << 0 << notSent(0, 22, 99) << 1;
+    QTest::newRow("one part") << QStringLiteral("Hi") << false << -1 << sent(1, 0, QVariant()) << 1;
+    QTest::newRow("flash") << QStringLiteral("Hi") << true << -1 << sent(1, 0, QVariant()) << 1;
+    QTest::newRow("refused") << QStringLiteral("Hi") << false << 0 << notSent(0, 22, QVariant()) << 1;
     const QString long300 = QString(300, QLatin1Char('a'));
-    QTest::newRow("300 characters") << long300 << false << -1 << sent(3, 0, 99) << 3;
-    QTest::newRow("300 characters, middle part refused") << long300 << false << 1 << notSent(2, 0, 99) << 3;
-    QTest::newRow("300 characters, last part refused") << long300 << false << 2 << notSent(2, 22, 99) << 3;
+    QTest::newRow("300 characters") << long300 << false << -1 << sent(3, 0, QVariant()) << 3;
+    QTest::newRow("300 characters, middle part refused") << long300 << false << 1 << notSent(2, 0, QVariant()) << 3;
+    QTest::newRow("300 characters, last part refused") << long300 << false << 2 << notSent(2, 22, QVariant()) << 3;
   }
   void modemStatusTable() {
     QFETCH(QString, text);

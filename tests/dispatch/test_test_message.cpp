@@ -65,26 +65,28 @@ private slots:
 
   void gateway_data() {
     QTest::addColumn<CannedAnswer>("answer");
-    QTest::addColumn<QString>("error"); // empty: nothing to report
-    QTest::newRow("accepted") << LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}) << QString();
-    QTest::newRow("not accepted: nothing to report")
-        << LocalGateway::soapAnswer("SendSMS", {"0", "-1"}) << QString();
-    QTest::newRow("fault") << LocalGateway::soapFault(QStringLiteral(u"Неверный пароль"))
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("messageId");
+    QTest::addColumn<QString>("said"); // what the refusal shows
+    QTest::newRow("accepted") << LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}) << true << 57 << QString();
+    QTest::newRow("not accepted") << LocalGateway::soapAnswer("SendSMS", {"0", "-1"}) << false << 0
+                                  << QStringLiteral("0, -1");
+    QTest::newRow("fault") << LocalGateway::soapFault(QStringLiteral(u"Неверный пароль")) << false << 0
                            << QStringLiteral(u"Неверный пароль");
   }
   void gateway() {
     QFETCH(CannedAnswer, answer);
-    QFETCH(QString, error);
+    QFETCH(bool, accepted);
+    QFETCH(int, messageId);
+    QFETCH(QString, said);
     LocalGateway server;
     GatewayFolder folder(server.url());
     server.answerWith(answer);
-    QString failure;
-    try {
-      TestMessage::sendByGateway("login", "secret", "79001234567", QStringLiteral(u"Проверка связи"));
-    } catch (const GatewayError &e) {
-      failure = e.text();
-    }
-    QCOMPARE(failure, error);
+    const TestMessage::GatewayOutcome outcome =
+        TestMessage::sendByGateway("login", "secret", "79001234567", QStringLiteral(u"Проверка связи"));
+    QCOMPARE(outcome.accepted, accepted);
+    QCOMPARE(outcome.messageId, messageId);
+    QCOMPARE(outcome.answer, said);
     QCOMPARE(server.requests().size(), 1);
     const ReceivedRequest sent = server.requests().first();
     QCOMPARE(LocalGateway::operationOf(sent), QByteArray("SendSMS"));
@@ -94,10 +96,12 @@ private slots:
     QCOMPARE(QString::fromUtf8(LocalGateway::argumentOf(sent, "Message")), QStringLiteral(u"Проверка связи"));
   }
 
-  void unreachableGatewayIsReported() {
+  void unreachableGatewayIsARefusal() {
     const RefusingPort nobody;
     GatewayFolder folder(nobody.url());
-    QVERIFY_THROWS_EXCEPTION(GatewayError, TestMessage::sendByGateway("l", "p", "79001234567", "x"));
+    const TestMessage::GatewayOutcome outcome = TestMessage::sendByGateway("l", "p", "79001234567", "x");
+    QVERIFY(!outcome.accepted);
+    QVERIFY(!outcome.answer.isEmpty());
   }
 
   // The link starts at the defaults; the stored settings reach the port only after the

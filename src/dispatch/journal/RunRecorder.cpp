@@ -30,7 +30,9 @@ void RunRecorder::recordOutcome(qint32 contactId, const SendOutcome &outcome, co
   if (kind_ == DispatchChannel::Kind::Gateway)
     contact_.setParam(QStringLiteral("IDMESSAGE"), messageId);
   execute(contact_);
-  const auto state = outcome.accepted ? journal::ItemState::Accepted : journal::ItemState::Refused;
+  const auto state = outcome.reach == SendOutcome::Reach::NoAnswer ? journal::ItemState::Unknown
+                     : outcome.accepted                              ? journal::ItemState::Accepted
+                                                                     : journal::ItemState::Refused;
   item_.setParams({{"STATE", int(state)},
                    {"FERROR", outcome.error},
                    {"IDMESSAGE", messageId},

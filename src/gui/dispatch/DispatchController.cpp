@@ -178,6 +178,9 @@ void DispatchController::RunFinished(const RunEnd &end) {
       Dialogs::instance().message(title, LangConst().erPortFalse, Dialogs::Icon::Information);
     else if (end.portError == link_error::SearchFailed)
       Dialogs::instance().message(title, LangConst().erFindPort, Dialogs::Icon::Information);
+    if (!end.channelLost.isEmpty())
+      Dialogs::instance().message(title, GetIniText(LangConst().stChannelLost).arg(end.channelLost),
+                                  Dialogs::Icon::Warning);
     if (end.stopRequested)
       Dialogs::instance().message(title, LangConst().stASendStop, Dialogs::Icon::Information);
   });

@@ -21,6 +21,10 @@
 
 namespace {
 
+QString refused(const QString &answer) {
+  return GetIniText(LangConst().stTestRefused).arg(answer);
+}
+
 // Notes whether the search button was usable each time the wait cursor came or went.
 class WatchingDialogs : public ScriptedDialogs {
 public:
@@ -89,15 +93,16 @@ private slots:
     ports_.reset();
   }
 
+  // Every outcome is shown, in a box titled "Brisklane".
   void gateway_data() {
     QTest::addColumn<CannedAnswer>("answer");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("fault") << LocalGateway::soapFault(QStringLiteral(u"Неверный пароль"))
-                           << QStringList{QStringLiteral(u"Неверный пароль")};
-    QTest::newRow("not accepted: nothing shown")
-        << LocalGateway::soapAnswer("SendSMS", {"0", "-1"}) << QStringList{};
-    QTest::newRow("accepted: nothing shown")
-        << LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}) << QStringList{};
+                           << QStringList{refused(QStringLiteral(u"Неверный пароль"))};
+    QTest::newRow("not accepted") << LocalGateway::soapAnswer("SendSMS", {"0", "-1"})
+                                  << QStringList{refused(QStringLiteral("0, -1"))};
+    QTest::newRow("accepted") << LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"})
+                              << QStringList{LangConst().stTestAccepted.arg(57)};
   }
   void gateway() {
     QFETCH(CannedAnswer, answer);
@@ -113,7 +118,22 @@ private slots:
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(LocalGateway::argumentOf(server.requests().first(), "Login"), QByteArray("login"));
     QCOMPARE(dialogs_->messageTexts(), shown);
+    QCOMPARE(dialogs_->shown.first().title, QStringLiteral("Brisklane"));
     QCOMPARE(dialogs_->waitCursorDepth, 0);
+  }
+
+  void modemRefusalIsShown() {
+    ModemSimulator modem;
+    modem.refusePdu(0, "+CMS ERROR: 500\r\n");
+    ports_->map(1, modem.devicePath());
+    openPage();
+    useModem(1);
+    send();
+    QCOMPARE(dialogs_->shown.size(), 1);
+    QCOMPARE(dialogs_->shown.first().title, QStringLiteral("Brisklane"));
+    QVERIFY2(dialogs_->shown.first().text.startsWith(GetIniText(LangConst().stTestModemRefused).arg(22).left(20)),
+             qPrintable(dialogs_->shown.first().text));
+    QVERIFY2(dialogs_->shown.first().text.contains("+CMS ERROR: 500"), qPrintable(dialogs_->shown.first().text));
   }
 
   void settingsSubPageSendsNothing() {
@@ -135,7 +155,7 @@ private slots:
     openPage();
     useModem(0);
     send();
-    QVERIFY(dialogs_->shown.isEmpty());
+    QCOMPARE(dialogs_->messageTexts(), QStringList{LangConst().stTestModemAccepted.arg(1)});
     QCOMPARE(modem.messages().size(), 1);
     QCOMPARE(page_->gsmPage->cbxCOM->currentText(), QStringLiteral("COM2"));
     QCOMPARE(page_->gsmPage->selectedPortNumber(), 2);
@@ -158,7 +178,7 @@ private slots:
   void storedParity_data() {
     QTest::addColumn<int>("parity");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("code 7 runs with no parity") << 7 << QStringList{};
+    QTest::newRow("code 7 runs with no parity") << 7 << QStringList{LangConst().stTestModemAccepted.arg(1)};
     QTest::newRow("even parity, which the line refuses")
         << 2 << QStringList{QStringLiteral(u"Параметры порта не приняты\r\nError code: 3")};
   }
@@ -171,7 +191,7 @@ private slots:
     useModem(1); // COM3 chosen
     send();
     QCOMPARE(dialogs_->messageTexts(), shown);
-    QCOMPARE(modem.messages().size(), shown.isEmpty() ? 1 : 0);
+    QCOMPARE(modem.messages().size(), shown.first().startsWith(LangConst().stTestModemAccepted.left(5)) ? 1 : 0);
     QCOMPARE(dialogs_->enabledAtCursor, (QList<bool>{false, false})); // no search: left as it was
     QCOMPARE(dialogs_->waitCursorDepth, 0);
   }
