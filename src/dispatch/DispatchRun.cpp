@@ -227,6 +227,11 @@ bool DispatchRun::sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan 
     }
     commit(&message);
     plan.notSent = message.Id;
+    // A stop pressed while the line before was shown: this one has not left yet.
+    if (stop_.requested()) {
+      complete = false;
+      break;
+    }
     const RecipientInputs recipient = window_.recipientInputs();
     plan.notSent.reset();
     const SendOutcome outcome = channel.send(message, recipient);

@@ -1,22 +1,30 @@
 // A run against real processes that fail in its middle: the dispatch itself killed with
 // SIGKILL, the gateway killed or frozen, the modem's process killed. Each leaves every row
-// consistent with what the run showed.
+// consistent with what the run showed, and the journal lets the run be continued without
+// sending anyone a message twice.
 #include "DispatchFixture.h"
 #include "GsmTestSetup.h"
 
 #include "dispatch/DispatchRun.h"
 #include "dispatch/GatewayChannel.h"
+#include "dispatch/journal/JournalQuery.h"
+#include "dispatch/journal/RunJournal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <mutex>
 
 using namespace dispatch_test;
+using journal::ItemState;
 
 namespace {
 
@@ -58,6 +66,14 @@ public:
   QTemporaryDir dir;
   QProcess process;
 };
+
+// Starts a simulated modem in a process of its own; its device path.
+QString startModem(QProcess &modem) {
+  modem.start(testProgram("modem_child"));
+  if (!modem.waitForStarted() || !modem.waitForReadyRead(30000))
+    return {};
+  return QString::fromLocal8Bit(modem.readLine()).trimmed();
+}
 
 bool holdsFile(const QString &path) {
   const QDir fds(QStringLiteral("/proc/self/fd"));
@@ -137,8 +153,102 @@ private slots:
       QCOMPARE(data.status(id), DispatchDatabase::earlier());
   }
 
-  // The gateway's process is killed, or frozen, in the middle: each remaining recipient gets
-  // SEND 2, FERROR 1000 and a failure line, and the run ends within the time limits.
+  // Killed with SIGKILL at ten random moments of a 2,000-recipient run, each time started
+  // again and continued, the unknown recipients settled as an operator who asked the
+  // gateway would: no number ever reaches the gateway twice, the unknown ones offered are
+  // exactly those the gateway saw without a recorded answer (at most the one in flight), and
+  // at the end everyone is accepted once.
+  void killedTenTimesAndContinued() {
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addContacts(1, 1, 2000);
+    const QString path = data.database.path();
+    data.db.close();
+
+    std::mutex mutex;
+    QHash<QString, int> requests; // by phone
+    LocalGateway gateway;
+    gateway.setKeepRequests(false);
+    gateway.setResponder([&](const ReceivedRequest &r) {
+      const QString phone = element(r.body, "PhoneNumber");
+      {
+        std::lock_guard lock(mutex);
+        ++requests[phone];
+      }
+      return accepted({phone.right(6).toInt(), 0, 1});
+    });
+    AppFolder folder;
+    pointAt(folder, gateway.url());
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    qint32 run = 0;
+    QString choice = QStringLiteral("leave");
+    for (int kill = 0; kill <= 10; ++kill) {
+      QStringList args{path, folder.path(), "1"};
+      if (run != 0)
+        args << "continue" << QString::number(run) << choice;
+      QProcess child;
+      child.start(testProgram("dispatch_child"), args);
+      QVERIFY(child.waitForStarted());
+      QByteArray output;
+      const int killAfter = kill < 10 ? 1 + int(random.bounded(150u)) : -1;
+      auto shownLines = [&] { return int(output.count("\nLINE ")) + (output.startsWith("LINE ") ? 1 : 0); };
+      while (child.state() == QProcess::Running && (killAfter < 0 || shownLines() < killAfter)) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+      }
+      if (child.state() == QProcess::Running)
+        ::kill(pid_t(child.processId()), SIGKILL);
+      QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
+      output += child.readAllStandardOutput();
+      QVERIFY2(killAfter >= 0 || output.contains("END"),
+               qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QString::fromUtf8(child.readAllStandardError()))));
+
+      data.db.open(path);
+      RunJournal(data.db).recoverInterrupted(QDateTime::currentDateTime());
+      run = JournalQuery(data.db).latestRuns(1).value(0).run.id;
+      if (run != 0) {
+        QSet<QString> unknown, recorded, seen;
+        for (const JournalItem &item : JournalQuery(data.db).unknownItems(run))
+          unknown << item.phone;
+        for (const JournalItem &item : JournalQuery(data.db).items(run))
+          if (item.state == ItemState::Accepted)
+            recorded << item.phone;
+        {
+          std::lock_guard lock(mutex);
+          for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("seed %1: %2 sent twice").arg(seed).arg(it.key())));
+            seen << it.key();
+          }
+        }
+        const QSet<QString> seenUnrecorded = seen - recorded;
+        QVERIFY2(seenUnrecorded == (unknown & seen), qPrintable(QStringLiteral("seed %1").arg(seed)));
+        QVERIFY2(unknown.size() <= 1, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        qInfo("kill %d: %lld recorded, %lld unknown (seed %u)", kill, qlonglong(recorded.size()),
+              qlonglong(unknown.size()), seed);
+        // What an operator who asked the gateway would choose.
+        choice = unknown.isEmpty() ? QStringLiteral("leave")
+                 : (unknown - seen).isEmpty() ? QStringLiteral("sent")
+                                              : QStringLiteral("again");
+      }
+      data.db.close();
+    }
+
+    data.db.open(path);
+    QCOMPARE(requests.size(), 2000);
+    const QList<JournalItem> items = JournalQuery(data.db).items(run);
+    QCOMPARE(items.size(), 2000);
+    for (const JournalItem &item : items)
+      QVERIFY2(item.state == ItemState::Accepted, qPrintable(item.phone));
+    QCOMPARE(JournalQuery(data.db).summary(run).run.state, journal::RunState::Finished);
+    for (int id = 1; id <= 2000; id += 97)
+      QCOMPARE(data.status(id).first(), QVariant(1));
+  }
+
+  // The gateway's process is killed, or frozen, in the middle: the message in hand may have
+  // reached it, so it is unknown, and the run ends there within the time limits. The gateway
+  // back, continuing sends to the untried alone.
   void gatewayGoneInTheMiddle_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("killed") << SIGKILL;
@@ -146,10 +256,10 @@ private slots:
   }
   void gatewayGoneInTheMiddle() {
     QFETCH(int, signalNumber);
-    DemoGatewayProcess demo;
-    QTRY_VERIFY_WITH_TIMEOUT(!demo.url().isEmpty(), 30000);
+    auto demo = std::make_unique<DemoGatewayProcess>();
+    QTRY_VERIFY_WITH_TIMEOUT(!demo->url().isEmpty(), 30000);
     AppFolder folder;
-    pointAt(folder, demo.url());
+    pointAt(folder, demo->url());
     DispatchDatabase data;
     data.addGroup(1);
     data.addContacts(1, 1, 8);
@@ -157,7 +267,7 @@ private slots:
     window.inputs = runInputs(data.db, QStringLiteral("[NAM]"));
     window.onLine = [&](int i) {
       if (i == 2)
-        demo.signal(signalNumber);
+        demo->signal(signalNumber);
     };
     DispatchRun run(
         data.db, window,
@@ -166,32 +276,47 @@ private slots:
     clock.start();
     run.perform();
     QVERIFY2(clock.elapsed() < 60000, "the run waited beyond its time limits");
-    const QStringList lines = window.lines();
-    QCOMPARE(lines.size(), 8);
-    for (int id = 1; id <= 8; ++id) {
-      const Status s = data.status(id);
-      if (id <= 3) {
-        QCOMPARE(s[0], QVariant(1));
-        QCOMPARE(s[5], QVariant(id)); // the demo's own numbers
-        QVERIFY(lines[id - 1].startsWith(QStringLiteral(u"Сообщение ")));
-      } else {
-        QCOMPARE(s.mid(3), (QVariantList{0, 1000, QVariant()}));
-        QCOMPARE(s[0], QVariant(2));
-        QVERIFY2(lines[id - 1].startsWith(QStringLiteral(u"При отправке сообщения ")),
-                 qPrintable(lines[id - 1]));
-        QVERIFY2(!lines[id - 1].endsWith(QStringLiteral(u"Ответ оператора: ")), qPrintable(lines[id - 1]));
-      }
+    QVERIFY(!window.end()->channelLost.isEmpty());
+    const qint32 id = run.lastRun();
+    QCOMPARE(JournalQuery(data.db).summary(id).run.state, journal::RunState::Failed);
+    for (int contact = 1; contact <= 3; ++contact) {
+      QCOMPARE(data.status(contact)[0], QVariant(1));
+      QCOMPARE(data.status(contact)[5], QVariant(contact)); // the demo's own numbers
     }
+    // The fourth went out, or did not; nobody after it was tried.
+    const QList<JournalItem> unknown = JournalQuery(data.db).unknownItems(id);
+    QVERIFY(unknown.size() <= 1);
+    QCOMPARE(JournalQuery(data.db).untried(id), 5 - int(unknown.size()));
+    QCOMPARE(window.lines().size(), 3 + int(unknown.size()));
+
+    int next = 4; // the demo's number of the next message it accepts
+    if (signalNumber == SIGSTOP) {
+      demo->signal(SIGCONT); // it now answers what it was sent
+      if (!unknown.isEmpty())
+        ++next;
+    } else {
+      demo = std::make_unique<DemoGatewayProcess>();
+      QTRY_VERIFY_WITH_TIMEOUT(!demo->url().isEmpty(), 30000);
+      pointAt(folder, demo->url());
+      next = 1;
+    }
+    window.onLine = nullptr;
+    run.setRequest({RunRequest::Kind::Continue, id,
+                    signalNumber == SIGSTOP ? journal::UnknownChoice::CountSent : journal::UnknownChoice::SendAgain});
+    run.perform();
+    QCOMPARE(JournalQuery(data.db).summary(id).run.state, journal::RunState::Finished);
+    for (int contact = 1; contact <= 8; ++contact)
+      QCOMPARE(data.status(contact)[0], QVariant(1));
+    // The demo numbers what it accepts in order: nothing was sent to it twice.
+    for (int contact = (signalNumber == SIGSTOP && !unknown.isEmpty()) ? 5 : 4; contact <= 8; ++contact)
+      QCOMPARE(data.status(contact)[5], QVariant(next++));
   }
 
-  // The modem's process is killed in the middle: the rest are refused, the run ends and the
-  // port is released.
+  // The modem's process is killed in the middle: the run ends naming the port, the port is
+  // released, and with a modem back, continuing sends to the untried alone.
   void modemKilledInTheMiddle() {
-    QProcess modem;
-    modem.start(testProgram("modem_child"));
-    QVERIFY(modem.waitForStarted());
-    QVERIFY(modem.waitForReadyRead(30000));
-    const QString device = QString::fromLocal8Bit(modem.readLine()).trimmed();
+    auto modem = std::make_unique<QProcess>();
+    const QString device = startModem(*modem);
     QVERIFY(device.startsWith(QLatin1String("/dev/")));
     PrivatePortMap ports;
     ports.map(1, device);
@@ -203,26 +328,32 @@ private slots:
     window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Modem, 1);
     window.onLine = [&](int i) {
       if (i == 1) {
-        modem.kill();
-        modem.waitForFinished();
+        modem->kill();
+        modem->waitForFinished();
       }
     };
     DispatchRun run(data.db, window);
     run.perform();
     QCOMPARE(run.PortError(), 0);
-    QCOMPARE(window.lines().size(), 5);
-    for (int id = 1; id <= 5; ++id) {
-      const Status s = data.status(id);
-      if (id <= 2) {
-        QCOMPARE(s.mid(3), (QVariantList{1, 0, QVariant()}));
-        QCOMPARE(s[0], QVariant(1));
-      } else {
-        QCOMPARE(s[0], QVariant(2));
-        QCOMPARE(s.mid(3), (QVariantList{0, 22, QVariant()}));
-        QVERIFY(window.lines()[id - 1].startsWith(QStringLiteral(u"При отправке сообщения ")));
-      }
-    }
+    QVERIFY2(window.end()->channelLost.startsWith(QLatin1String("COM1")), qPrintable(window.end()->channelLost));
     QVERIFY2(!holdsFile(device), "the run kept the port open");
+    const qint32 id = run.lastRun();
+    QCOMPARE(window.lines().size(), 2);
+    QCOMPARE(JournalQuery(data.db).untried(id), 3);
+    for (int contact = 3; contact <= 5; ++contact)
+      QCOMPARE(data.status(contact), (Status{2, QVariant(), QVariant(), 0, 0, QVariant()}));
+
+    modem = std::make_unique<QProcess>();
+    ports.map(1, startModem(*modem));
+    window.onLine = nullptr;
+    run.setRequest({RunRequest::Kind::Continue, id, journal::UnknownChoice::Leave});
+    run.perform();
+    QCOMPARE(window.lines().size(), 5);
+    for (int contact = 1; contact <= 5; ++contact) {
+      QCOMPARE(data.status(contact)[0], QVariant(1));
+      QCOMPARE(data.status(contact)[3], QVariant(1));
+    }
+    QCOMPARE(JournalQuery(data.db).summary(id).run.state, journal::RunState::Finished);
   }
 };
 
