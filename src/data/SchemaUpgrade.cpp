@@ -41,8 +41,9 @@ bool exists(Transaction &transaction, const Created &object) {
 }
 
 bool isRefusal(const DatabaseErrorBase &e) {
-  constexpr qint64 noPrivilege = 335544352; // isc_no_priv
-  return e.hasCode(noPrivilege) || e.sqlState() == QLatin1String("28000");
+  constexpr qint64 noPermission = 335544352; // isc_no_priv: no permission for an access
+  constexpr qint64 noPrivilege = 335545094;  // isc_dyn_no_priv: no privilege for a metadata change
+  return e.hasCode(noPermission) || e.hasCode(noPrivilege) || e.sqlState() == QLatin1String("28000");
 }
 
 } // namespace
