@@ -96,11 +96,12 @@ KeyList emptyKeys() {
 }
 
 // Controls of the windows whose text the program writes itself and that have no key: the
-// "..." button of the log file, the status bar's panels, the live count beside the template.
+// "..." button of the log file, the status bar's panels, the live count beside the template,
+// the dispatch page's live summary and the refresh's report.
 KeyList ownTextControls() {
   return {
       {"TToolButton", {"sbLogFile"}},
-      {"TLabel", {"StatusPanel0", "StatusPanel1", "lbCount"}},
+      {"TLabel", {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRefreshSummary"}},
   };
 }
 

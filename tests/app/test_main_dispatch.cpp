@@ -62,11 +62,7 @@ private slots:
   void refreshButtonRunsAPass() {
     const int group = table_->addGroup("Clients");
     const int contact = table_->addContact(group, {{"SEND", 1}, {"IDMESSAGE", 77}});
-    // The journal's record of the gateway run that sent it.
-    table_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, TRANSLIT, ALLGROUPS) "
-                    "VALUES (1, CURRENT_TIMESTAMP, 0, 1, 0, 1)");
-    table_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, STATE, IDMESSAGE) VALUES (1, :C, 2, 77)",
-                    {{"C", contact}});
+    table_->addRunItem(table_->addRun(), contact, 2, 77); // the gateway accepted it
     gateway_->answerWith(LocalGateway::soapAnswer("VerifySMSStatus", {"77", "st_deliver"}));
     module_->IBGroups.refresh();
     QVERIFY(module_->IBGroups.locate("ID", group));

@@ -46,17 +46,6 @@ class TestDeliveryRefresh : public QObject {
   int gatewayRun_ = 0;
   int modemRun_ = 0;
 
-  int addRun(int channel) {
-    const int id = table_->scalar("SELECT GEN_ID(GEN_DISPATCH_RUNS_ID, 1) FROM RDB$DATABASE").toInt();
-    table_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, TRANSLIT, ALLGROUPS) "
-                    "VALUES (:ID, CURRENT_TIMESTAMP, :CHANNEL, 1, 0, 1)",
-                    {{"ID", id}, {"CHANNEL", channel}});
-    return id;
-  }
-  void addItem(int run, int contact, const QVariant &idMessage, int state) {
-    table_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, STATE, IDMESSAGE) VALUES (:R, :C, :S, :M)",
-                    {{"R", run}, {"C", contact}, {"S", state}, {"M", idMessage}});
-  }
   // A contact whose message idMessage the gateway accepted and has not reported delivered.
   int pending(int idMessage, const QString &name = QString()) {
     const int id = table_->addContact(group_, {{"NAME", name},
@@ -66,7 +55,7 @@ class TestDeliveryRefresh : public QObject {
                                                {"DATESEND", QDate(2024, 5, 1)},
                                                {"PARTSEND", 1},
                                                {"FERROR", 0}});
-    addItem(gatewayRun_, id, idMessage, 2);
+    table_->addRunItem(gatewayRun_, id, 2, idMessage);
     return id;
   }
   QVariant itemState(int contact) {
@@ -80,8 +69,8 @@ private slots:
     connection_->open(db_->path());
     table_ = std::make_unique<ContactTable>(*connection_);
     group_ = table_->addGroup("Clients");
-    gatewayRun_ = addRun(0);
-    modemRun_ = addRun(1);
+    gatewayRun_ = table_->addRun(0);
+    modemRun_ = table_->addRun(1);
     gateway_ = std::make_unique<LocalGateway>();
     folder_ = std::make_unique<GatewayFolder>(gateway_->url());
   }
@@ -161,13 +150,13 @@ private slots:
     table_->execute("UPDATE CONTACTS SET SEND = 2, IDMESSAGE = NULL WHERE ID = :ID", {{"ID", resetSince}});
     // Sent through the modem, with the number of an older gateway message left in the row.
     const int byModem = table_->addContact(group_, {{"SEND", 1}, {"IDMESSAGE", 72}});
-    addItem(modemRun_, byModem, QVariant(), 2);
+    table_->addRunItem(modemRun_, byModem, 2);
     // Refused by the gateway.
     const int refused = table_->addContact(group_, {{"SEND", 2}});
-    addItem(gatewayRun_, refused, QVariant(), 3);
+    table_->addRunItem(gatewayRun_, refused, 3);
     // Already delivered.
     const int delivered = table_->addContact(group_, {{"SEND", 3}, {"IDMESSAGE", 74}});
-    addItem(gatewayRun_, delivered, 74, 6);
+    table_->addRunItem(gatewayRun_, delivered, 6, 74);
     // Accepted with a number the row no longer holds: a newer message went out since.
     const int newer = pending(75, "newer message");
     table_->execute("UPDATE CONTACTS SET IDMESSAGE = 76 WHERE ID = :ID", {{"ID", newer}});

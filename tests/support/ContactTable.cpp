@@ -54,6 +54,19 @@ int ContactTable::addContact(int group, const QVariantMap &values) {
   return id;
 }
 
+int ContactTable::addRun(int channel) {
+  const int id = scalar("SELECT GEN_ID(GEN_DISPATCH_RUNS_ID, 1) FROM RDB$DATABASE").toInt();
+  execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, TRANSLIT, ALLGROUPS) "
+          "VALUES (:ID, CURRENT_TIMESTAMP, :CHANNEL, 1, 0, 1)",
+          {{"ID", id}, {"CHANNEL", channel}});
+  return id;
+}
+
+void ContactTable::addRunItem(int run, int contact, int state, const QVariant &idMessage) {
+  execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, STATE, IDMESSAGE) VALUES (:R, :C, :S, :M)",
+          {{"R", run}, {"C", contact}, {"S", state}, {"M", idMessage}});
+}
+
 QVariant ContactTable::value(int contact, const QString &column) {
   return scalar(QStringLiteral("SELECT %1 FROM CONTACTS WHERE ID = :ID").arg(column), {{"ID", contact}});
 }

@@ -20,6 +20,11 @@ public:
   int addGroup(const QString &name);
   // values: columns of CONTACTS besides ID and IDGROUP (NAME, PHONE, SEND, IDMESSAGE...).
   int addContact(int group, const QVariantMap &values = {});
+  // A finished run of the dispatch journal through channel (0 gateway, 1 modem); its key.
+  int addRun(int channel = 0);
+  // A recipient of run in the journal: its state (2 accepted, 3 refused, 6 delivered...) and
+  // the gateway's message number.
+  void addRunItem(int run, int contact, int state, const QVariant &idMessage = {});
   // One column of one contact.
   QVariant value(int contact, const QString &column);
   // Every column of one contact, in table order.

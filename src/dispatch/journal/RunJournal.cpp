@@ -1,6 +1,5 @@
 #include "dispatch/journal/RunJournal.h"
 
-#include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
 #include "dispatch/journal/JournalSql.h"
@@ -96,20 +95,10 @@ qint32 RunJournal::begin(const JournalRun &run, const QString &resetSql, const T
 
 JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const QDateTime &when) {
   Transaction transaction(db_, Transaction::Ending::Rollback);
-  Query lock(transaction, QStringLiteral("SELECT STATE FROM DISPATCH_RUNS WHERE ID = :ID WITH LOCK"));
-  lock.setParam(QStringLiteral("ID"), runId);
-  try {
-    lock.execute();
-  } catch (const DatabaseErrorBase &e) {
-    if (e.isLockConflict())
-      throw JournalError(QStringLiteral("Run %1 is being sent by another program.").arg(runId));
-    throw;
-  }
-  if (lock.row().isEmpty())
-    throw JournalError(QStringLiteral("There is no run %1 in the journal.").arg(runId));
+  const RunState state = lockRun(transaction, runId);
   const QVariantMap items{{"RUNID", runId}, {"STAMP", when}};
   // Marked running but free: its program died before anyone noticed.
-  if (RunState(lock.value(0).toInt()) == RunState::Running)
+  if (state == RunState::Running)
     execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
   switch (choice) {
   case journal::UnknownChoice::SendAgain:

@@ -4,8 +4,8 @@
 #include "data/Query.h"
 #include "dispatch/journal/RunJournal.h"
 
-RunLease::RunLease(Attachment &db, qint32 runId) : transaction_(db, Transaction::Ending::Rollback), runId_(runId) {
-  Query lock(transaction_, QStringLiteral("SELECT ID FROM DISPATCH_RUNS WHERE ID = :ID WITH LOCK"));
+journal::RunState lockRun(Transaction &transaction, qint32 runId) {
+  Query lock(transaction, QStringLiteral("SELECT STATE FROM DISPATCH_RUNS WHERE ID = :ID WITH LOCK"));
   lock.setParam(QStringLiteral("ID"), runId);
   try {
     lock.execute();
@@ -16,6 +16,11 @@ RunLease::RunLease(Attachment &db, qint32 runId) : transaction_(db, Transaction:
   }
   if (lock.row().isEmpty())
     throw JournalError(QStringLiteral("There is no run %1 in the journal.").arg(runId));
+  return journal::RunState(lock.value(0).toInt());
+}
+
+RunLease::RunLease(Attachment &db, qint32 runId) : transaction_(db, Transaction::Ending::Rollback), runId_(runId) {
+  lockRun(transaction_, runId);
 }
 
 RunLease::~RunLease() = default; // the transaction rolls back, releasing the lock

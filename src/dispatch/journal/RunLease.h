@@ -12,6 +12,10 @@
 
 class Attachment;
 
+// Locks run's row in transaction until it ends, and returns the run's state. Throws
+// JournalError when another transaction holds the row or there is no such run.
+journal::RunState lockRun(Transaction &transaction, qint32 runId);
+
 class RunLease {
 public:
   // Throws JournalError when another program holds the run.

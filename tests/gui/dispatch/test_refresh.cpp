@@ -62,9 +62,12 @@ private slots:
     table_ = std::make_unique<ContactTable>(module_->KyvBase);
     const int group = table_->addGroup("Clients");
     contacts_.clear();
-    for (int i = 0; i < 3; ++i)
+    const int run = table_->addRun();
+    for (int i = 0; i < 3; ++i) {
       contacts_ << table_->addContact(
           group, {{"NAME", QStringLiteral("Contact %1").arg(i)}, {"SEND", 1}, {"IDMESSAGE", 500 + i}});
+      table_->addRunItem(run, contacts_.last(), 2, 500 + i); // accepted by the gateway
+    }
     module_->IBGroups.refresh();
     QVERIFY(module_->IBGroups.locate("ID", group));
     gateway_ = std::make_unique<LocalGateway>();
