@@ -115,7 +115,9 @@ COMMIT;
 -- (brisklane-mkdb --upgrade does the same by hand).
 -- CHANNEL: 0 gateway, 1 modem. STATE: 0 running, 1 finished, 2 stopped, 3 failed,
 -- 4 interrupted (the program died). PARENT: the run whose refused recipients this one
--- sends again. Scope and filter are kept as the run was started.
+-- sends again. Scope and filter are kept as the run was started. ATTACHMENT and OPERATOR: the
+-- connection and the login of the program sending it, while it is running; a running run
+-- whose connection is gone was left by a program that died.
 CREATE TABLE DISPATCH_RUNS (
   ID        INTEGER NOT NULL,
   STARTED   TIMESTAMP NOT NULL,
@@ -128,6 +130,8 @@ CREATE TABLE DISPATCH_RUNS (
   IDGROUP   INTEGER,
   FILT      VARCHAR(4000),
   PARENT    INTEGER,
+  ATTACHMENT BIGINT,
+  OPERATOR  VARCHAR(63),
   CONSTRAINT PK_DISPATCH_RUNS PRIMARY KEY (ID)
 );
 
@@ -146,9 +150,10 @@ CREATE TABLE DISPATCH_ITEMS (
   STAMP     TIMESTAMP,
   CONSTRAINT PK_DISPATCH_ITEMS PRIMARY KEY (RUNID, CONTACTID)
 );
--- The refresh asks only the accepted ones; recovery looks for the ones in flight.
-CREATE INDEX IX_DISPATCH_ITEMS_STATE ON DISPATCH_ITEMS (STATE);
--- Continuing a run leaves out the contacts that a later run has taken.
+-- No index on STATE: a recipient's state changes twice as it is sent, and every index page
+-- written costs the commit of each recipient more. The refresh starts from CONTACTS.
+-- Continuing a run leaves out the contacts that a later run has taken, and the refresh finds
+-- the item of a contact's last message.
 CREATE INDEX IX_DISPATCH_ITEMS_CONTACT ON DISPATCH_ITEMS (CONTACTID);
 
 CREATE GENERATOR GEN_DISPATCH_RUNS_ID;

@@ -12,12 +12,15 @@ using journal::ItemState;
 
 namespace {
 
-// Accepted through the gateway, not yet delivered, and still the contact's last message.
+// Accepted through the gateway, not yet delivered, and still the contact's last message: the
+// contacts marked sent with a message number, each joined to the journal's item of that
+// number.
 const QString selectPending =
-    QStringLiteral("SELECT I.RUNID, I.CONTACTID, I.IDMESSAGE\nFROM DISPATCH_ITEMS I\n"
-                   "JOIN DISPATCH_RUNS R ON R.ID = I.RUNID\nJOIN CONTACTS C ON C.ID = I.CONTACTID\n"
-                   "WHERE I.STATE = %1 AND R.CHANNEL = 0 AND I.IDMESSAGE IS NOT NULL\n"
-                   "AND C.SEND = 1 AND C.IDMESSAGE = I.IDMESSAGE\nORDER BY I.RUNID, I.CONTACTID")
+    QStringLiteral("SELECT I.RUNID, I.CONTACTID, I.IDMESSAGE\nFROM CONTACTS C\n"
+                   "JOIN DISPATCH_ITEMS I ON I.CONTACTID = C.ID AND I.IDMESSAGE = C.IDMESSAGE\n"
+                   "JOIN DISPATCH_RUNS R ON R.ID = I.RUNID\n"
+                   "WHERE C.SEND = 1 AND C.IDMESSAGE IS NOT NULL AND I.STATE = %1 AND R.CHANNEL = 0\n"
+                   "ORDER BY I.RUNID, I.CONTACTID")
         .arg(int(ItemState::Accepted));
 const QString markContact =
     QStringLiteral("UPDATE CONTACTS\nSET SEND = 3\nWHERE ID = :ID AND IDMESSAGE = :IDMESSAGE AND SEND = 1");

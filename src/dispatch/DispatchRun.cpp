@@ -11,7 +11,6 @@
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/JournalSql.h"
 #include "dispatch/journal/RunJournal.h"
-#include "dispatch/journal/RunLease.h"
 #include "dispatch/journal/RunRecorder.h"
 
 #include <exception>
@@ -48,19 +47,19 @@ struct DispatchRun::Plan {
   QString resetSql;               // a new run's reset of its recipients' status
   TMasSMS messages;
   RunCounts counts;
-  std::unique_ptr<RunLease> lease; // held from the moment the run is marked running
+  bool running = false;            // marked running in the journal, its end not yet recorded
   std::optional<qint32> notSent;   // marked in flight, never sent
   QString channelLost;             // the gateway or the modem stopped answering
 
-  // Ends a run taken up before anything was sent, keeping the error in hand as the one to
-  // report.
-  void endQuietly(RunState state, const QDateTime &when) noexcept {
+  // Records the end of a run marked running, keeping the error in hand as the one to
+  // report; a run whose end cannot be recorded is found interrupted later.
+  void endQuietly(Attachment &db, RunState state, const QDateTime &when) noexcept {
     try {
-      if (lease)
-        lease->end(state, when, notSent);
+      if (running)
+        RunJournal(db).end(run.id, state, when, notSent);
     } catch (...) {
     }
-    lease.reset();
+    running = false;
   }
 };
 
@@ -98,7 +97,7 @@ void DispatchRun::perform() {
     send(run, inputs, busy);
   } catch (...) {
     failure = std::current_exception();
-    run.endQuietly(RunState::Failed, clock_());
+    run.endQuietly(db_, RunState::Failed, clock_());
   }
   try {
     window_.reopenContacts();
@@ -133,7 +132,7 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
     p.run.parent = request.run;
   } else {
     p.run = RunJournal(db_).resume(request.run, request.unknown, clock_());
-    p.lease = std::make_unique<RunLease>(db_, request.run);
+    p.running = true;
     lastRun_ = request.run;
     scope = {true, false, {}};
     filter = journal_sql::contactsIn(request.run, ItemState::Waiting);
@@ -141,17 +140,17 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
   try {
     const QString columns = GetListFields(db_);
     const QString query = recipientQuery(columns, scope, filter);
-    if (!p.lease)
+    if (!p.running)
       p.resetSql = status_sql::reset(query, columns);
     p.messages = FormText(db_, p.run.templateText, query, inputs.placeholders,
                           p.run.translit ? &inputs.translitTable : nullptr);
-    if (p.lease) {
+    if (p.running) {
       const RunSummary earlier = JournalQuery(db_).summary(p.run.id);
       p.counts.accepted = earlier.accepted();
       p.counts.refused = earlier.count(ItemState::Refused);
     }
   } catch (...) {
-    p.endQuietly(RunState::Failed, clock_());
+    p.endQuietly(db_, RunState::Failed, clock_());
     throw;
   }
   p.counts.waiting = int(p.messages.size());
@@ -171,20 +170,20 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   // No entry of the port list selected: the modem's port cannot be read. The gateway does
   // not care which port is chosen.
   if (!channel || (channel->kind() == DispatchChannel::Kind::Modem && inputs.portNumber < 0)) {
-    plan.endQuietly(RunState::Failed, clock_());
+    plan.endQuietly(db_, RunState::Failed, clock_());
     return;
   }
   const int portError = channel->open(inputs.portNumber, readLogFile(db_));
   if (portError != 0) {
     portError_ = portError;
-    plan.endQuietly(RunState::Failed, clock_()); // a new run has touched no row
+    plan.endQuietly(db_, RunState::Failed, clock_()); // a new run has touched no row
     return;
   }
-  if (!plan.lease) {
+  if (!plan.running) {
     plan.run.started = clock_();
     plan.run.id = RunJournal(db_).begin(plan.run, plan.resetSql, plan.messages);
     lastRun_ = plan.run.id;
-    plan.lease = std::make_unique<RunLease>(db_, plan.run.id);
+    plan.running = true;
   }
   busy.release();
   bool complete = false;
@@ -195,8 +194,8 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   const RunState state = complete                        ? RunState::Finished
                          : !plan.channelLost.isEmpty() ? RunState::Failed
                                                          : RunState::Stopped;
-  plan.lease->end(state, clock_(), plan.notSent);
-  plan.lease.reset();
+  RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent);
+  plan.running = false;
   channel->close();
 }
 

@@ -33,7 +33,6 @@
 
 class Attachment;
 class BusyPointer;
-class RunLease;
 class RunRecorder;
 
 // Makes the channel of each run.

@@ -14,7 +14,6 @@
 #include "dispatch/GatewayChannel.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/RunJournal.h"
-#include "dispatch/journal/RunLease.h"
 #include "dispatch/journal/RunRecorder.h"
 
 #include <QtTest>
@@ -302,32 +301,40 @@ private slots:
                                                         {5, Waiting}}));
   }
 
-  // A run marked running whose program died becomes interrupted, its recipient in flight
-  // unknown; a run whose program holds it is left alone, and cannot be taken up.
+  // A run marked running whose program died (its connection is gone) becomes interrupted,
+  // its recipient in flight unknown; a run whose program is alive is left alone and cannot be
+  // taken up.
   void recovery() {
     addContacts();
     TMasSMS messages;
     for (int id = 1; id <= 2; ++id)
       messages.append({QStringLiteral("x"), DispatchDatabase::phoneOf(id), id});
-    RunJournal journal(data_->db);
     JournalRun description;
     description.started = stamp;
     const QString reset = QStringLiteral("UPDATE CONTACTS SET SEND = 2 WHERE ID < 0");
-    const qint32 dead = journal.begin(description, reset, messages);
-    {
-      RunRecorder recorder(data_->db, DispatchChannel::Kind::Gateway, dead);
+    auto begun = [&](Attachment &program) {
+      const qint32 id = RunJournal(program).begin(description, reset, messages);
+      RunRecorder recorder(program, DispatchChannel::Kind::Gateway, id);
       recorder.markInFlight(1, messages[0].Phone, stamp);
       recorder.commit();
-    } // the program dies here: no lease, no end
-    const qint32 live = journal.begin(description, reset, messages);
-    RunLease holder(data_->db, live);
+      return id;
+    };
+    Attachment dying, living;
+    dying.open(data_->database.path());
+    living.open(data_->database.path());
+    const qint32 dead = begun(dying);
+    const qint32 live = begun(living);
+    dying.close(); // the program dies here: no end recorded
 
+    RunJournal journal(data_->db);
     QCOMPARE(journal.recoverInterrupted(stamp), 1);
     QCOMPARE(runState(data_->db, dead), int(journal::RunState::Interrupted));
     QCOMPARE(itemStates(data_->db, dead), (QMap<int, int>{{1, Unknown}, {2, Waiting}}));
     QCOMPARE(runState(data_->db, live), int(journal::RunState::Running));
+    QCOMPARE(itemStates(data_->db, live), (QMap<int, int>{{1, InFlight}, {2, Waiting}}));
     QVERIFY_THROWS_EXCEPTION(JournalError, journal.resume(live, UnknownChoice::Leave, stamp));
-    QVERIFY_THROWS_EXCEPTION(JournalError, RunLease(data_->db, live));
+    // Its own program's view: running, and alive.
+    QCOMPARE(RunJournal(living).recoverInterrupted(stamp), 0);
   }
 
   // A database made before the journal gets its tables once, and a run then works.
@@ -335,8 +342,8 @@ private slots:
     for (const char *drop : {"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS",
                              "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"})
       data_->exec(QString::fromLatin1(drop));
-    QCOMPARE(SchemaUpgrade::missingStatements(data_->db).size(), 5);
-    QCOMPARE(SchemaUpgrade::apply(data_->db), 5);
+    QCOMPARE(SchemaUpgrade::missingStatements(data_->db).size(), 4);
+    QCOMPARE(SchemaUpgrade::apply(data_->db), 4);
     QCOMPARE(SchemaUpgrade::apply(data_->db), 0);
     addContacts();
     perform();

@@ -1,9 +1,9 @@
 #include "dispatch/journal/RunJournal.h"
 
+#include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
 #include "dispatch/journal/JournalSql.h"
-#include "dispatch/journal/RunLease.h"
 
 #include <QList>
 
@@ -24,6 +24,12 @@ QString itemsIn(ItemState from, ItemState to) {
       .arg(int(from));
 }
 
+// Running, and sent by a program whose connection is gone. A run of another login is never
+// taken for dead: its connection may simply be out of this login's sight.
+const QString deadRunning = QStringLiteral(
+    "STATE = 0 AND OPERATOR = CURRENT_USER AND ATTACHMENT <> CURRENT_CONNECTION AND NOT EXISTS "
+    "(SELECT 1 FROM MON$ATTACHMENTS A WHERE A.MON$ATTACHMENT_ID = DISPATCH_RUNS.ATTACHMENT)");
+
 // The unknown recipients of a run that no later run has taken, with the moment each went
 // out.
 QList<std::pair<QVariant, QDateTime>> unknownItems(Transaction &transaction, qint32 runId) {
@@ -38,28 +44,39 @@ QList<std::pair<QVariant, QDateTime>> unknownItems(Transaction &transaction, qin
   return items;
 }
 
+// Locks the run's row for the transaction and tells whether it may be taken up: it exists,
+// and no live program is sending it.
+void claim(Transaction &transaction, qint32 runId) {
+  Query lock(transaction,
+             QStringLiteral("SELECT STATE, IIF(%1, 1, 0) FROM DISPATCH_RUNS WHERE ID = :ID WITH LOCK").arg(deadRunning));
+  lock.setParam(QStringLiteral("ID"), runId);
+  try {
+    lock.execute();
+  } catch (const DatabaseErrorBase &e) {
+    if (e.isLockConflict())
+      throw JournalError(QStringLiteral("Run %1 is being taken up by another program.").arg(runId));
+    throw;
+  }
+  if (lock.row().isEmpty())
+    throw JournalError(QStringLiteral("There is no run %1 in the journal.").arg(runId));
+  if (RunState(lock.value(0).toInt()) == RunState::Running && lock.value(1).toInt() == 0)
+    throw JournalError(QStringLiteral("Run %1 is being sent by another program.").arg(runId));
+}
+
 } // namespace
 
 int RunJournal::recoverInterrupted(const QDateTime &when) {
-  QList<qint32> marked;
+  QList<qint32> dead;
   {
     Transaction read(db_, Transaction::Ending::Commit);
-    Query q(read, QStringLiteral("SELECT ID FROM DISPATCH_RUNS WHERE STATE = %1").arg(int(RunState::Running)));
+    Query q(read, QStringLiteral("SELECT ID FROM DISPATCH_RUNS WHERE %1").arg(deadRunning));
     q.open();
     while (q.fetch())
-      marked.append(q.value(0).toInt());
+      dead.append(q.value(0).toInt());
   }
-  int recovered = 0;
-  for (qint32 id : marked) {
-    try {
-      RunLease lease(db_, id);
-      lease.end(RunState::Interrupted, when);
-      ++recovered;
-    } catch (const JournalError &) {
-      // its program is alive and sending
-    }
-  }
-  return recovered;
+  for (qint32 id : dead)
+    end(id, RunState::Interrupted, when);
+  return int(dead.size());
 }
 
 qint32 RunJournal::begin(const JournalRun &run, const QString &resetSql, const TMasSMS &messages) {
@@ -69,8 +86,9 @@ qint32 RunJournal::begin(const JournalRun &run, const QString &resetSql, const T
   const qint32 id = key.value(0).toInt();
   execute(transaction,
           QStringLiteral("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS, "
-                         "IDGROUP, FILT, PARENT) VALUES (:ID, :STARTED, :CHANNEL, :STATE, :FTEXT, :TRANSLIT, "
-                         ":ALLGROUPS, :IDGROUP, :FILT, :PARENT)"),
+                         "IDGROUP, FILT, PARENT, ATTACHMENT, OPERATOR) VALUES (:ID, :STARTED, :CHANNEL, :STATE, "
+                         ":FTEXT, :TRANSLIT, :ALLGROUPS, :IDGROUP, :FILT, :PARENT, CURRENT_CONNECTION, "
+                         "CURRENT_USER)"),
           {{"ID", id},
            {"STARTED", run.started},
            {"CHANNEL", run.channel},
@@ -95,11 +113,10 @@ qint32 RunJournal::begin(const JournalRun &run, const QString &resetSql, const T
 
 JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const QDateTime &when) {
   Transaction transaction(db_, Transaction::Ending::Rollback);
-  const RunState state = lockRun(transaction, runId);
+  claim(transaction, runId);
   const QVariantMap items{{"RUNID", runId}, {"STAMP", when}};
-  // Marked running but free: its program died before anyone noticed.
-  if (state == RunState::Running)
-    execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
+  // Left running by a program that died: what it had in flight is unknown.
+  execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
   switch (choice) {
   case journal::UnknownChoice::SendAgain:
     execute(transaction, itemsIn(ItemState::Unknown, ItemState::Waiting), items);
@@ -115,10 +132,30 @@ JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const
   case journal::UnknownChoice::Leave:
     break;
   }
-  execute(transaction, QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = NULL WHERE ID = :ID"),
+  execute(transaction,
+          QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = NULL, ATTACHMENT = CURRENT_CONNECTION, "
+                         "OPERATOR = CURRENT_USER WHERE ID = :ID"),
           {{"ID", runId}, {"STATE", int(RunState::Running)}});
   transaction.commit();
   return run(runId);
+}
+
+void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, std::optional<qint32> notSent) {
+  Transaction transaction(db_, Transaction::Ending::Rollback);
+  if (notSent)
+    execute(transaction,
+            QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1 WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID "
+                           "AND STATE = %2")
+                .arg(int(ItemState::Waiting))
+                .arg(int(ItemState::InFlight)),
+            {{"RUNID", runId}, {"CONTACTID", *notSent}});
+  const QVariantMap items{{"RUNID", runId}, {"STAMP", when}};
+  execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
+  if (state == RunState::Finished)
+    execute(transaction, itemsIn(ItemState::Waiting, ItemState::Skipped), items);
+  execute(transaction, QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = :ENDED WHERE ID = :RUNID"),
+          {{"RUNID", runId}, {"STATE", int(state)}, {"ENDED", when}});
+  transaction.commit();
 }
 
 JournalRun RunJournal::run(qint32 runId) {

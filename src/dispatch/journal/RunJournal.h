@@ -1,12 +1,19 @@
 #pragma once
-// The only code that starts, takes up and repairs runs in the journal. A run's recipients
-// are written once, with the run, in the transaction that resets their status; from then
-// on RunRecorder writes each one's progress and RunLease the run's end.
+// The only code that starts, takes up, ends and repairs runs in the journal. A run's
+// recipients are written once, with the run, in the transaction that resets their status;
+// from then on RunRecorder writes each one's progress, and end() the run's end.
+//
+// A running run carries the connection of the program sending it. A run marked running whose
+// connection is gone was left by a program that died: its recipients in flight are unknown.
+// Only the login that started a run is sure to see its connection (a server shows each login
+// its own), so only that login ever declares the run dead; another leaves it be.
 #include "common/Error.h"
 #include "common/MasNameValue.h"
 #include "dispatch/journal/JournalRun.h"
 
 #include <QDateTime>
+
+#include <optional>
 
 class Attachment;
 
@@ -17,18 +24,26 @@ class RunJournal {
 public:
   explicit RunJournal(Attachment &db) : db_(db) {}
 
-  // Runs still marked running whose program is gone (no one holds their lease) become
-  // interrupted, and their recipients in flight unknown. Returns how many runs that was.
+  // Runs still marked running whose program is gone become interrupted, and their
+  // recipients in flight unknown. Returns how many runs that was.
   int recoverInterrupted(const QDateTime &when);
 
-  // A new run: its row, the reset of its recipients' status (resetSql) and one waiting item
-  // per message, committed together. Returns the run's key.
+  // A new run, marked running on this connection: its row, the reset of its recipients'
+  // status (resetSql) and one waiting item per message, committed together. Returns the
+  // run's key.
   qint32 begin(const JournalRun &run, const QString &resetSql, const TMasSMS &messages);
 
-  // Takes up an ended run again: it is marked running and its unknown recipients are dealt
-  // with as the operator chose, committed together. Throws JournalError when the run is
-  // going on elsewhere or does not exist.
+  // Takes up an ended run again: it is marked running on this connection and its unknown
+  // recipients are dealt with as the operator chose, committed together. Throws JournalError
+  // when the run is going on elsewhere or does not exist.
   JournalRun resume(qint32 runId, journal::UnknownChoice choice, const QDateTime &when);
+
+  // Records the run's end: notSent, marked in flight but never sent, goes back to waiting;
+  // whatever else is still in flight had no outcome recorded and becomes unknown; a finished
+  // run's recipients still waiting (their contact is gone, or a later run took them) become
+  // skipped.
+  void end(qint32 runId, journal::RunState state, const QDateTime &when,
+           std::optional<qint32> notSent = std::nullopt);
 
   // The run as the journal has it; throws JournalError for an unknown key.
   JournalRun run(qint32 runId);

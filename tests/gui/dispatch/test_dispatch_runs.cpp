@@ -188,8 +188,10 @@ private slots:
   // A run the program was sending when it died is found interrupted at the next start, its
   // recipient in flight unknown, and continuing is offered.
   void interruptedRunFoundAtStart() {
-    f_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS) "
-                "VALUES (GEN_ID(GEN_DISPATCH_RUNS_ID, 1), CURRENT_TIMESTAMP, 0, 0, 'Hello [NAM]', 0, 1)");
+    // Its program's connection, long gone.
+    f_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS, ATTACHMENT, "
+                "OPERATOR) VALUES (GEN_ID(GEN_DISPATCH_RUNS_ID, 1), CURRENT_TIMESTAMP, 0, 0, 'Hello [NAM]', 0, 1, "
+                "CURRENT_CONNECTION + 1000000, CURRENT_USER)");
     const QVariant run = f_->scalar("SELECT MAX(ID) FROM DISPATCH_RUNS");
     f_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE) SELECT :R, ID, PHONE, "
                 "IIF(PHONE = '79001234501', 1, 0) FROM CONTACTS",
