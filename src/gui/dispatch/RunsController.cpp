@@ -20,6 +20,8 @@ namespace {
 
 const QString title = QStringLiteral("Brisklane");
 constexpr int KeyRole = Qt::UserRole;
+// A list of a huge run would take seconds to fill; the export holds every recipient.
+constexpr qsizetype ShownItems = 10000;
 
 // The first words of a template, enough to tell runs apart.
 QString firstWords(const QString &text) {
@@ -88,11 +90,14 @@ void RunsController::showItems() {
   if (run == 0)
     return;
   QList<QTreeWidgetItem *> rows;
-  for (const JournalItem &i : JournalQuery(db_).items(run))
+  const QList<JournalItem> all = JournalQuery(db_).items(run);
+  for (const JournalItem &i : all.mid(0, ShownItems))
     rows << new QTreeWidgetItem(QStringList{QString::number(i.contactId), i.phone, journal_words::itemState(i.state),
                                             QString::number(i.error),
                                             i.messageId.isNull() ? QString() : i.messageId.toString(),
                                             QString::number(i.parts), stamp(i.stamp)});
+  if (all.size() > ShownItems)
+    rows << new QTreeWidgetItem(QStringList{QString(), QStringLiteral("+%1").arg(all.size() - ShownItems)});
   items.addTopLevelItems(rows);
 }
 
