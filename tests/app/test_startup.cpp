@@ -1,11 +1,17 @@
 // Start-up: the database opens first; without it the operator sees one error and no window.
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/Program.h"
 #include "app/TFMain.h"
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
+#include "data/Attachment.h"
 #include "data/DbSettings.h"
+#include "data/Query.h"
+#include "data/SchemaUpgrade.h"
+#include "data/Transaction.h"
+#include "gui/dispatch/DispatchPage.h"
 #include "support/AppFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
@@ -56,6 +62,33 @@ private slots:
     QVERIFY(program.start());
     QVERIFY(program.mainWindow());
     QVERIFY(dialogs.shown.isEmpty());
+  }
+
+  // A database made before the run journal opens, gets the journal's tables at start, and
+  // the window lists its (empty) journal.
+  void olderDatabaseGetsTheJournal() {
+    AppFolder folder;
+    folder.copyShippedFiles();
+    TestDatabase db;
+    {
+      Attachment older;
+      older.open(db.path());
+      Transaction tr(older, Transaction::Ending::Commit);
+      for (const char *sql : {"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS", "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"}) {
+        Query(tr, QString::fromLatin1(sql)).execute();
+        tr.commit();
+      }
+    }
+    db.registerAsDbName();
+    ScriptedDialogs dialogs;
+    Program program;
+    QVERIFY(program.start());
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(program.mainWindow());
+    QCOMPARE(program.mainWindow()->TS5->tvRuns->topLevelItemCount(), 0);
+    Attachment upgraded;
+    upgraded.open(db.path());
+    QVERIFY(SchemaUpgrade::missingStatements(upgraded).isEmpty());
   }
 };
 
