@@ -239,6 +239,7 @@ void TFMain::FormCreate() {
   setTitleBand("ttContacts");
 
   SmsThread = new TSmsThread(this);
+  RunsController *runs = nullptr;
   RefreshThread = new TRefreshThread(data_ ? &data_->KyvBase : nullptr, this);
   if (data_) {
     const DispatchInputs inputs{TS4->PCSet,      TS4->gsmPage,    TS4->edLoginSh, TS4->edPassSh,
@@ -246,11 +247,16 @@ void TFMain::FormCreate() {
     dispatch_ =
         new DispatchController(*TS5, *StatusPanel1, inputs, Selection, *data_, *SmsThread, nullptr, this);
     connect(dispatch_, &DispatchController::closeReady, this, &QWidget::close);
-    owned_ << new RunsController(*TS5, data_->KyvBase, *dispatch_, Dialogs::instance(), this);
+    runs = new RunsController(*TS5, data_->KyvBase, *dispatch_, Dialogs::instance(), this);
+    owned_ << runs;
     owned_ << dispatch_; // before the worker it waits for
   }
   owned_ << SmsThread << RefreshThread;
-  owned_ << new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, nullptr, this);
+  auto *refresh = new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, nullptr, this);
+  owned_ << refresh;
+  // The delivered ones show in the journal's lists too.
+  if (runs)
+    connect(refresh, &RefreshController::refreshed, runs, [runs] { runs->reload(runs->chosenRun()); });
   // The run and the timer share the start button's faces; without a database only the timer has them.
   if (!dispatch_)
     startButton_ = std::make_unique<StartButton>(*TS5->tbStart);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +72,10 @@ private slots:
     QTRY_COMPARE(dialogs_->waitCursorDepth, 0);
     QTRY_COMPARE(module_->IBContacts.value("SEND"), QVariant(3)); // the grid was reopened
     QCOMPARE(window_->TS5->lbRefreshSummary->text(), LangConst().stRefreshDone.arg(1).arg(1).arg(0).arg(0));
+    // The journal's list counts it delivered.
+    QTreeWidgetItem *run = window_->TS5->tvRuns->topLevelItem(0);
+    QVERIFY(run);
+    QCOMPARE(run->text(8), QStringLiteral("1"));
   }
 
   void testMessageGoesThroughTheGateway() {

@@ -49,4 +49,5 @@ void RefreshController::passEnded() {
   if (!done.databaseError.isEmpty())
     report += QLatin1Char('\n') + texts.stRefreshError.arg(done.databaseError);
   summary_.setText(report);
+  emit refreshed();
 }

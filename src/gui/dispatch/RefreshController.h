@@ -25,6 +25,10 @@ public:
   void tbRefreshClick();
   bool passRunning() const { return waiting_; }
 
+signals:
+  // A pass has ended and its report is shown.
+  void refreshed();
+
 private:
   void passEnded();
   Dialogs &dialogs() const;
