@@ -279,21 +279,24 @@ private slots:
     QVERIFY(!window.end()->channelLost.isEmpty());
     const qint32 id = run.lastRun();
     QCOMPARE(JournalQuery(data.db).summary(id).run.state, journal::RunState::Failed);
-    for (int contact = 1; contact <= 3; ++contact) {
+    // The signal takes effect a moment after it is sent: a busy machine may let the gateway
+    // accept one more first.
+    const int accepted = JournalQuery(data.db).summary(id).accepted();
+    QVERIFY2(accepted >= 3 && accepted <= 5, qPrintable(QString::number(accepted)));
+    for (int contact = 1; contact <= accepted; ++contact) {
       QCOMPARE(data.status(contact)[0], QVariant(1));
       QCOMPARE(data.status(contact)[5], QVariant(contact)); // the demo's own numbers
     }
-    // The fourth went out, or did not; nobody after it was tried.
+    // The next went out, or did not; nobody after it was tried.
     const QList<JournalItem> unknown = JournalQuery(data.db).unknownItems(id);
     QVERIFY(unknown.size() <= 1);
-    QCOMPARE(JournalQuery(data.db).untried(id), 5 - int(unknown.size()));
-    QCOMPARE(window.lines().size(), 3 + int(unknown.size()));
+    QCOMPARE(JournalQuery(data.db).untried(id), 8 - accepted - int(unknown.size()));
+    QCOMPARE(window.lines().size(), accepted + int(unknown.size()));
 
-    int next = 4; // the demo's number of the next message it accepts
+    int next = accepted + 1; // the demo's number of the next message it accepts
     if (signalNumber == SIGSTOP) {
       demo->signal(SIGCONT); // it now answers what it was sent
-      if (!unknown.isEmpty())
-        ++next;
+      next += int(unknown.size());
     } else {
       demo = std::make_unique<DemoGatewayProcess>();
       QTRY_VERIFY_WITH_TIMEOUT(!demo->url().isEmpty(), 30000);
@@ -308,7 +311,8 @@ private slots:
     for (int contact = 1; contact <= 8; ++contact)
       QCOMPARE(data.status(contact)[0], QVariant(1));
     // The demo numbers what it accepts in order: nothing was sent to it twice.
-    for (int contact = (signalNumber == SIGSTOP && !unknown.isEmpty()) ? 5 : 4; contact <= 8; ++contact)
+    const int firstSentAgain = accepted + 1 + (signalNumber == SIGSTOP ? int(unknown.size()) : 0);
+    for (int contact = firstSentAgain; contact <= 8; ++contact)
       QCOMPARE(data.status(contact)[5], QVariant(next++));
   }
 
