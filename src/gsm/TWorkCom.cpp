@@ -199,7 +199,8 @@ void TWorkCom::NoteExchangeFailure(const SerialError &error) {
   case EBADF:
   case EPIPE:
     goneText_ = error.text();
-    Log(QStringLiteral("CodeError: %1(%2)").arg(error.code()).arg(error.text()));
+    RememberFailure(error);
+    LogCodeError();
     break;
   default:
     break;
