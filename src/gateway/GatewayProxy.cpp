@@ -86,21 +86,35 @@ QString GatewayProxy::endpoint() {
   return endpoint_;
 }
 
-QStringList GatewayProxy::call(SoapRequest &request) {
-  const QString url = endpoint();
-  const QByteArray body = request.finish();
-  return readResultItems(httpPost(checkedUrl(url), callHeaders(serviceNamespace_, request), body, timeouts_),
-                         url);
+PreparedCall GatewayProxy::prepare(SoapRequest &request) {
+  QString url = endpoint();
+  QByteArray body = request.finish();
+  return {checkedUrl(url), &callHeaders(serviceNamespace_, request), std::move(body), std::move(url)};
 }
 
-ArrayOfInt GatewayProxy::SendSMS(const QString &Login, const QString &Password, const QString &PhoneNumber,
-                                 const QString &Message_) {
+QStringList GatewayProxy::call(SoapRequest &request) {
+  const PreparedCall prepared = prepare(request);
+  return readResultItems(httpPost(prepared.url, *prepared.headers, prepared.body, timeouts_), prepared.endpoint);
+}
+
+PreparedCall GatewayProxy::prepareSendSMS(const QString &Login, const QString &Password,
+                                          const QString &PhoneNumber, const QString &Message_) {
   SoapRequest request(serviceNamespace_, QStringLiteral("SendSMS"));
   request.addText(QStringLiteral("Login"), Login);
   request.addText(QStringLiteral("Password"), Password);
   request.addText(QStringLiteral("PhoneNumber"), PhoneNumber);
   request.addText(QStringLiteral("Message"), Message_);
-  return toIntegers(call(request));
+  return prepare(request);
+}
+
+ArrayOfInt GatewayProxy::readSendSMS(const HttpReply &reply, const PreparedCall &call) const {
+  return toIntegers(readResultItems(reply, call.endpoint));
+}
+
+ArrayOfInt GatewayProxy::SendSMS(const QString &Login, const QString &Password, const QString &PhoneNumber,
+                                 const QString &Message_) {
+  const PreparedCall prepared = prepareSendSMS(Login, Password, PhoneNumber, Message_);
+  return readSendSMS(httpPost(prepared.url, *prepared.headers, prepared.body, timeouts_), prepared);
 }
 
 ArrayOfAnyType GatewayProxy::SendSeveralSMS(const QString &Login, const QString &Password,

@@ -13,8 +13,9 @@
 #include <memory>
 
 namespace gateway {
+class CurlHeaderList;
 class SoapRequest;
-}
+} // namespace gateway
 
 using ArrayOfInt = QList<qint32>;
 using ArrayOfString = QStringList;
@@ -34,6 +35,16 @@ public:
   virtual ArrayOfAnyType VerifySMSStatus(qint32 smsID) = 0;
 };
 
+// A call made ready to go: the bytes to post and where. headers are the preparing thread's own
+// lines for the operation; they stay valid on that thread until it has prepared calls of eight
+// other operations or service namespaces, far more than a dispatch run (one namespace) meets.
+struct PreparedCall {
+  QByteArray url;
+  const gateway::CurlHeaderList *headers;
+  QByteArray body;
+  QString endpoint; // as named in texts of failures
+};
+
 class GatewayProxy : public SMSSoap {
 public:
   // endpointOrDescription is the endpoint itself, or with fromDescription the WSDL document
@@ -46,6 +57,15 @@ public:
                                 const ArrayOfArrayOfString &SmsObject) override;
   ArrayOfAnyType VerifySMSStatus(qint32 smsID) override;
 
+  // SendSMS in two halves, so that its request can travel by another way (HttpMulti).
+  // SendSMS is readSendSMS(httpPost(prepareSendSMS(...))). prepareSendSMS throws GatewayError
+  // for a text XML cannot carry or an address that is not http(s), before the message goes
+  // anywhere (with a description document, that document is read first).
+  PreparedCall prepareSendSMS(const QString &Login, const QString &Password, const QString &PhoneNumber,
+                              const QString &Message_);
+  // Throws GatewayError as SendSMS would for a fault, an error status or an unreadable answer.
+  ArrayOfInt readSendSMS(const gateway::HttpReply &reply, const PreparedCall &call) const;
+
   // Defaults: 30 s to connect, 60 s without data.
   void setTimeouts(const gateway::HttpTimeouts &timeouts) { timeouts_ = timeouts; }
   const gateway::HttpTimeouts &timeouts() const { return timeouts_; }
@@ -53,6 +73,7 @@ public:
   QString endpoint();
 
 private:
+  PreparedCall prepare(gateway::SoapRequest &request);
   QStringList call(gateway::SoapRequest &request);
 
   QString address_;

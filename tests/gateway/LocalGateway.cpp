@@ -199,6 +199,7 @@ void LocalGateway::serve(int socket) {
       if (pending.size() < total)
         break;
       ReceivedRequest request;
+      request.received = std::chrono::steady_clock::now();
       request.raw = pending.left(total);
       request.body = pending.mid(headEnd + 4, total - headEnd - 4);
       const QList<QByteArray> requestLine = pending.left(pending.indexOf("\r\n")).split(' ');

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 standing in for the SMS gateway: it keeps every request it
 // receives, byte for byte, and answers each with what the test asks for. Connections are
-// kept alive, one thread per connection.
+// kept alive, one thread per connection: a responder that takes its time holds up only the
+// connection it answers.
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,6 +21,7 @@ struct ReceivedRequest {
   QByteArray method;
   QByteArray target; // path and query
   QByteArray body;
+  std::chrono::steady_clock::time_point received; // when its last byte was read
 };
 
 struct CannedAnswer {
