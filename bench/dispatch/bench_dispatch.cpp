@@ -100,8 +100,8 @@ public:
   void RunStarted(int, const RunCounts &) override {
     onWindowThread(context_, [] {});
   }
-  void RecipientDone(const QString &line, const RunCounts &) override {
-    onWindowThread(context_, [&] { lines += line.isEmpty() ? 0 : 1; });
+  void RecipientsDone(const QStringList &shown, const RunCounts &) override {
+    onWindowThread(context_, [&] { lines += int(shown.size()); });
   }
   void RunFinished(const RunEnd &) override {
     onWindowThread(context_, [] {});

@@ -2,19 +2,25 @@
 
 #include "compose/FilterCondition.h"
 
-QString recipientQuery(const QString &columns, const RecipientScope &scope, const QString &filter) {
+std::optional<QString> recipientCondition(const RecipientScope &scope, const QString &filter) {
   checkFilterCondition(filter);
-  const QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM CONTACTS");
   if (scope.group) {
     // A missing group leaves the condition incomplete on purpose: the database then refuses
     // the statement instead of sending to a wrong selection.
     const QString group = scope.groupId.isValid() ? QString::number(scope.groupId.toLongLong()) : QString();
-    const QString where = select + QStringLiteral(" WHERE IDGROUP = ") + group;
+    const QString where = QStringLiteral(" WHERE IDGROUP = ") + group;
     return filter.isEmpty() ? where : where + QStringLiteral(" AND (") + filter + QStringLiteral(")");
   }
   if (scope.all)
-    return filter.isEmpty() ? select : select + QStringLiteral(" WHERE (") + filter + QStringLiteral(")");
-  return {};
+    return filter.isEmpty() ? QString(QLatin1String("")) : QStringLiteral(" WHERE (") + filter + QStringLiteral(")");
+  return std::nullopt;
+}
+
+QString recipientQuery(const QString &columns, const RecipientScope &scope, const QString &filter) {
+  const std::optional<QString> where = recipientCondition(scope, filter);
+  if (!where)
+    return {};
+  return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM CONTACTS") + *where;
 }
 
 QString countQuery(const QString &columns, const RecipientScope &scope) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 struct RecipientScope {
   bool all = true;    // cbAll ticked
   bool group = false; // cbGroup ticked (wins when both are)
@@ -16,6 +18,11 @@ struct RecipientScope {
 // learns the scope is missing. Throws FilterConditionError for a filter that could reach past
 // its parentheses.
 QString recipientQuery(const QString &columns, const RecipientScope &scope, const QString &filter);
+
+// The condition of the same query over CONTACTS, " WHERE ..." with its leading blank, or
+// empty for every contact; nothing when neither scope box is ticked. The run's reset and its
+// journal items take exactly the rows the query selects through it.
+std::optional<QString> recipientCondition(const RecipientScope &scope, const QString &filter);
 
 // The whole scope, whatever filter is in force: what the message count covers.
 QString countQuery(const QString &columns, const RecipientScope &scope);

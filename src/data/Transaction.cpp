@@ -8,11 +8,14 @@
 using namespace Firebird;
 
 namespace {
-const unsigned char transactionParameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                               isc_tpb_rec_version, isc_tpb_nowait};
-}
+const unsigned char readWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_nowait};
+const unsigned char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_nowait};
+} // namespace
 
-Transaction::Transaction(Attachment &attachment, Ending ending) : attachment_(attachment), ending_(ending) {
+Transaction::Transaction(Attachment &attachment, Ending ending, Access access)
+    : attachment_(attachment), ending_(ending), access_(access) {
   attachment_.registerTransaction(this);
 }
 
@@ -25,7 +28,8 @@ ITransaction *Transaction::handle() {
   if (!transaction_) {
     IAttachment *att = attachment_.handle();
     transaction_ = fb::call([&](ThrowStatusWrapper *st) {
-      return att->startTransaction(st, sizeof transactionParameters, transactionParameters);
+      return access_ == Access::ReadOnly ? att->startTransaction(st, sizeof readOnly, readOnly)
+                                         : att->startTransaction(st, sizeof readWrite, readWrite);
     });
   }
   return transaction_;

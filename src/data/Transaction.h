@@ -19,8 +19,12 @@ class Transaction {
 public:
   // What ending the transaction does: on destruction and when the connection closes.
   enum class Ending { Commit, CommitRetaining, Rollback };
+  // A read-only transaction may stay open for long: the engine starts it already committed,
+  // so it never keeps old record versions from being cleared.
+  enum class Access { ReadWrite, ReadOnly };
 
-  explicit Transaction(Attachment &attachment, Ending ending = Ending::Rollback);
+  explicit Transaction(Attachment &attachment, Ending ending = Ending::Rollback,
+                       Access access = Access::ReadWrite);
   ~Transaction(); // ends what is still open with the ending action, swallowing errors
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
@@ -53,6 +57,7 @@ private:
 
   Attachment &attachment_;
   Ending ending_;
+  Access access_;
   Firebird::ITransaction *transaction_ = nullptr;
   std::atomic<quint64> generation_{0};
 };

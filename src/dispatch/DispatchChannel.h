@@ -1,11 +1,15 @@
 #pragma once
 // One way of sending a run's messages: the gateway or the modem. A channel is opened once per
-// run, sends one message at a time and says what the status columns and the result line get.
+// run. The run hands it messages and collects their outcomes as they come: the gateway keeps
+// many requests in the air at once, the modem sends one message at a time.
 #include "common/MasNameValue.h"
 #include "dispatch/DispatchWindow.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <chrono>
 
 struct SendOutcome {
   // Whether the channel can say what became of the message.
@@ -23,6 +27,18 @@ struct SendOutcome {
   QString answer;     // what the result line gives as the operator's answer on failure
 };
 
+// The outcome of one message handed to a channel.
+struct ChannelResult {
+  qint32 id = 0; // the recipient's key (TRecSMS::Id)
+  SendOutcome outcome;
+};
+
+// What was still in hand when a run dropped its messages.
+struct AbandonedMessages {
+  QList<qint32> unknown; // their requests were under way: they may have gone out
+  QList<qint32> notSent; // handed over but never started
+};
+
 class DispatchChannel {
 public:
   enum class Kind { Gateway, Modem };
@@ -31,7 +47,21 @@ public:
   virtual Kind kind() const = 0;
   // Makes the channel ready: 0, or the link's error code when it is not (nothing is sent).
   virtual int open(int portNumber, const QString &logFile) = 0;
-  virtual SendOutcome send(const TRecSMS &message, const RecipientInputs &inputs) = 0;
+  // How many messages the channel can have in the air at once.
+  virtual int capacity() const = 0;
+  // Hands a message over: it leaves now or at the next collect().
+  virtual void submit(const TRecSMS &message, const RecipientInputs &inputs) = 0;
+  // Waits at most `wait` for the outcomes of messages handed over, and returns those that
+  // came, in the order they came (none when the wait ran out). Returns at once after
+  // interrupt().
+  virtual QList<ChannelResult> collect(std::chrono::milliseconds wait) = 0;
+  // Messages handed over whose outcome has not been collected yet.
+  virtual int pending() const = 0;
+  // From any thread: the collect() going on, or the next one, returns at once; a wait for
+  // the modem's answer ends too.
+  virtual void interrupt() = 0;
+  // Drops every message still in hand.
+  virtual AbandonedMessages abandon() = 0;
   // Releases what open() took; also done on destruction.
   virtual void close() = 0;
 };

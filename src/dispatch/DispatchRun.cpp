@@ -2,16 +2,19 @@
 
 #include "compose/FieldPlaceholders.h"
 #include "compose/FormText.h"
+#include "compose/MessageStream.h"
 #include "compose/RecipientQuery.h"
 #include "dispatch/GatewayChannel.h"
 #include "dispatch/ModemChannel.h"
 #include "dispatch/ResultLine.h"
 #include "dispatch/SettingsRow.h"
-#include "dispatch/StatusSql.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/JournalSql.h"
 #include "dispatch/journal/RunJournal.h"
 #include "dispatch/journal/RunRecorder.h"
+
+#include "data/Query.h"
+#include "data/Transaction.h"
 
 #include <exception>
 
@@ -43,13 +46,13 @@ private:
 
 // What one run sends, worked out before it is shown.
 struct DispatchRun::Plan {
-  JournalRun run;                 // a new run's description, or the run taken up (with its key)
-  QString resetSql;               // a new run's reset of its recipients' status
-  TMasSMS messages;
+  JournalRun run;         // a new run's description, or the run taken up (with its key)
+  QString condition;      // a new run's recipients: the contacts it selects
+  QString columns;        // of the recipients' query
   RunCounts counts;
-  bool running = false;            // marked running in the journal, its end not yet recorded
-  std::optional<qint32> notSent;   // marked in flight, never sent
-  QString channelLost;             // the gateway or the modem stopped answering
+  bool running = false;   // marked running in the journal, its end not yet recorded
+  QList<qint32> notSent;  // marked in flight, never sent
+  QString channelLost;    // the gateway or the modem stopped answering
 
   // Records the end of a run marked running, keeping the error in hand as the one to
   // report; a run whose end cannot be recorded is found interrupted later.
@@ -62,6 +65,23 @@ struct DispatchRun::Plan {
     running = false;
   }
 };
+
+namespace {
+
+// How many contacts a query selects.
+int countOf(Attachment &db, const QString &query) {
+  Transaction read(db, Transaction::Ending::Commit, Transaction::Access::ReadOnly);
+  Query q(read, QStringLiteral("SELECT COUNT(*) FROM (") + query + QLatin1Char(')'));
+  q.execute();
+  return q.value(0).toInt();
+}
+
+// TEMPORARY until the settings row holds the limits.
+SendLimits readSendLimits(Attachment &) {
+  return {};
+}
+
+} // namespace
 
 DispatchChannels DispatchChannels::standard() {
   return {[] { return std::make_unique<GatewayChannel>(); }, [] { return std::make_unique<ModemChannel>(); }};
@@ -79,6 +99,18 @@ void DispatchRun::setRequest(const RunRequest &request) {
   request_ = request;
 }
 
+void DispatchRun::requestStop() {
+  stop_.request();
+  std::lock_guard lock(channelMutex_);
+  if (currentChannel_)
+    currentChannel_->interrupt();
+}
+
+void DispatchRun::setCurrentChannel(DispatchChannel *channel) {
+  std::lock_guard lock(channelMutex_);
+  currentChannel_ = channel;
+}
+
 void DispatchRun::perform() {
   RunRequest request;
   {
@@ -89,7 +121,7 @@ void DispatchRun::perform() {
   window_.reopenContacts();
   const RunInputs inputs = window_.runInputs();
   Plan run = plan(request, inputs);
-  messageCount_ = int(run.messages.size());
+  messageCount_ = run.counts.waiting;
   portError_ = 0;
   std::exception_ptr failure;
   try {
@@ -134,26 +166,26 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
     p.run = RunJournal(db_).resume(request.run, request.unknown, clock_());
     p.running = true;
     lastRun_ = request.run;
-    scope = {true, false, {}};
-    filter = journal_sql::contactsIn(request.run, ItemState::Waiting);
   }
   try {
-    const QString columns = GetListFields(db_);
-    const QString query = recipientQuery(columns, scope, filter);
-    if (!p.running)
-      p.resetSql = status_sql::reset(query, columns);
-    p.messages = FormText(db_, p.run.templateText, query, inputs.placeholders,
-                          p.run.translit ? &inputs.translitTable : nullptr);
+    MessageStream::checkTexts(p.run.templateText, p.run.translit ? &inputs.translitTable : nullptr);
+    p.columns = GetListFields(db_);
     if (p.running) {
+      p.counts.waiting = countOf(db_, recipientQuery(p.columns, {true, false, {}},
+                                                     journal_sql::contactsIn(p.run.id, ItemState::Waiting)));
       const RunSummary earlier = JournalQuery(db_).summary(p.run.id);
       p.counts.accepted = earlier.accepted();
       p.counts.refused = earlier.count(ItemState::Refused);
+    } else {
+      // Neither scope box ticked leaves no condition: the count's statement then fails,
+      // which is how the operator learns the scope is missing.
+      p.condition = recipientCondition(scope, filter).value_or(QString());
+      p.counts.waiting = countOf(db_, recipientQuery(p.columns, scope, filter));
     }
   } catch (...) {
     p.endQuietly(db_, RunState::Failed, clock_());
     throw;
   }
-  p.counts.waiting = int(p.messages.size());
   return p;
 }
 
@@ -181,91 +213,42 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   }
   if (!plan.running) {
     plan.run.started = clock_();
-    plan.run.id = RunJournal(db_).begin(plan.run, plan.resetSql, plan.messages);
+    plan.run.id = RunJournal(db_).begin(plan.run, plan.condition);
     lastRun_ = plan.run.id;
     plan.running = true;
   }
   busy.release();
-  bool complete = false;
+  // The run's own recipients: those of its journal still waiting, in the query's order.
+  MessageStream messages(db_, plan.run.templateText,
+                         recipientQuery(plan.columns, {true, false, {}},
+                                        journal_sql::contactsIn(plan.run.id, ItemState::Waiting)),
+                         inputs.placeholders, plan.run.translit ? &inputs.translitTable : nullptr);
+  SendLoop::End end = SendLoop::End::Complete;
   {
     RunRecorder recorder(db_, channel->kind(), plan.run.id);
-    complete = sendAll(*channel, recorder, plan);
+    setCurrentChannel(channel.get());
+    struct Forget {
+      DispatchRun &run;
+      ~Forget() { run.setCurrentChannel(nullptr); }
+    } forget{*this};
+    // A stop pressed before the channel could hear it.
+    if (stop_.requested())
+      channel->interrupt();
+    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_},
+                  limits_.value_or(readSendLimits(db_)), plan.counts);
+    try {
+      end = loop.run();
+    } catch (...) {
+      plan.notSent = loop.notSent();
+      throw;
+    }
+    plan.notSent = loop.notSent();
+    plan.channelLost = loop.channelLost();
   }
-  const RunState state = complete                        ? RunState::Finished
-                         : !plan.channelLost.isEmpty() ? RunState::Failed
-                                                         : RunState::Stopped;
+  const RunState state = end == SendLoop::End::Complete      ? RunState::Finished
+                         : end == SendLoop::End::ChannelLost ? RunState::Failed
+                                                              : RunState::Stopped;
   RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent);
   plan.running = false;
   channel->close();
-}
-
-bool DispatchRun::sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan &plan) {
-  // An outcome recorded but not yet committed: with no pause to wait out, it is committed
-  // together with the next recipient's in-flight mark, and its line shown right after.
-  std::optional<QString> heldLine;
-  int pause = 0;
-  auto commit = [&](const TRecSMS *next) {
-    try {
-      if (next)
-        recorder.markInFlight(next->Id, next->Phone, clock_());
-      pause = recorder.commit();
-    } catch (...) {
-      // The message did go out: its line shows before the run ends on the error.
-      if (heldLine)
-        window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
-      throw;
-    }
-    if (heldLine)
-      window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
-  };
-  bool complete = true;
-  for (const TRecSMS &message : plan.messages) {
-    if (stop_.requested()) {
-      complete = false;
-      break;
-    }
-    commit(&message);
-    plan.notSent = message.Id;
-    // A stop pressed while the line before was shown: this one has not left yet.
-    if (stop_.requested()) {
-      complete = false;
-      break;
-    }
-    const RecipientInputs recipient = window_.recipientInputs();
-    plan.notSent.reset();
-    const SendOutcome outcome = channel.send(message, recipient);
-    if (outcome.reach == SendOutcome::Reach::NeverLeft) {
-      // Nothing went out: the recipient is still to be tried, and so are the rest.
-      plan.notSent = message.Id;
-      plan.channelLost = outcome.answer;
-      complete = false;
-      break;
-    }
-    resultLine_ = outcome.accepted ? result_line::accepted(message.Text, outcome.phone)
-                                   : result_line::refused(message.Text, outcome.phone, outcome.answer);
-    --plan.counts.waiting;
-    ++(outcome.accepted ? plan.counts.accepted : plan.counts.refused);
-    heldLine = resultLine_;
-    try {
-      recorder.recordOutcome(message.Id, outcome, clock_());
-    } catch (...) {
-      window_.RecipientDone(*std::exchange(heldLine, std::nullopt), plan.counts);
-      throw;
-    }
-    if (outcome.reach == SendOutcome::Reach::NoAnswer) {
-      // It may have gone out: recorded unknown, and the run goes no further.
-      commit(nullptr);
-      plan.channelLost = outcome.answer;
-      complete = false;
-      break;
-    }
-    if (pause > 0) {
-      commit(nullptr);
-      if (pause > 0)
-        pause_(std::chrono::milliseconds(qint64(pause) * 1000));
-    }
-  }
-  if (heldLine)
-    commit(nullptr);
-  return complete;
 }

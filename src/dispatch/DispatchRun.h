@@ -1,9 +1,9 @@
 #pragma once
 // One mass dispatch, from the window's state to the contact rows and the run journal: the
-// recipients' query, the personalised texts, the channel the sending page chose, the reset
-// of the recipients' status, and for each message in order the send, its committed
-// outcome, its result line and the pause. The worker thread calls perform() once per
-// wake-up; tests call it directly.
+// recipients' query, the channel the sending page chose, the reset of the recipients'
+// status, and the messages made as the run goes and sent through SendLoop, with their
+// committed outcomes and result lines. The worker thread calls perform() once per wake-up;
+// tests call it directly.
 //
 // Every recipient is committed in flight before its message leaves and its outcome is
 // committed after, so whatever moment the program dies at, the journal tells which
@@ -11,14 +11,15 @@
 // the timer), or takes up an ended run again: its recipients never tried (continue), or the
 // refused ones of a run, sent again as a new run.
 //
-// A run ends after the last message, at a stop request (read before each recipient; the
-// recipient in hand is finished and recorded first), when the modem link is not ready, when
-// the gateway or the modem stops answering (a message that may have gone out is recorded
-// unknown, and the rest are left for continuing), or at a database error. Every end shows the end of the run; an error is then thrown on to
-// the caller, who reports it. An error while the texts are made ends the run before it is
-// shown at all.
+// A run ends after the last message, at a stop request (the messages in the air get half a
+// second to come back; the rest are recorded unknown), when the modem link is not ready,
+// when the gateway or the modem stops answering (a message that may have gone out is
+// recorded unknown, and the rest are left for continuing), or at a database error. Every end
+// shows the end of the run; an error is then thrown on to the caller, who reports it. An
+// error while the recipients are read ends the run before it is shown at all.
 #include "dispatch/DispatchChannel.h"
 #include "dispatch/DispatchWindow.h"
+#include "dispatch/SendLoop.h"
 #include "dispatch/StopSignal.h"
 #include "dispatch/journal/JournalRun.h"
 
@@ -33,7 +34,6 @@
 
 class Attachment;
 class BusyPointer;
-class RunRecorder;
 
 // Makes the channel of each run.
 struct DispatchChannels {
@@ -70,8 +70,8 @@ public:
   // One whole run on the calling thread; the request is then back to a new run.
   void perform();
 
-  // From any thread: the run stops before its next recipient, and a pause ends at once.
-  void requestStop() { stop_.request(); }
+  // From any thread: the run stops now; a pause and a wait for the channel end at once.
+  void requestStop();
   bool stopRequested() const { return stop_.requested(); }
   // Before a new run starts: an earlier request belongs to the earlier run.
   void clearStop() { stop_.clear(); }
@@ -81,10 +81,12 @@ public:
   // How the pause after each message waits (default: on the stop signal).
   void setPause(Pause pause) { pause_ = std::move(pause); }
 
+  // Instead of the settings row's (tests and benchmarks).
+  void setLimits(std::optional<SendLimits> limits) { limits_ = limits; }
+
   // The state of the last run, as the end of the run leaves it.
   int MessageCount() const { return messageCount_; }
   int PortError() const { return portError_; }
-  QString ResultLine() const { return resultLine_; }
   // The journal key of the last run (0 before any was recorded).
   qint32 lastRun() const { return lastRun_; }
 
@@ -92,14 +94,16 @@ private:
   struct Plan;
   Plan plan(const RunRequest &request, const RunInputs &inputs);
   void send(Plan &plan, const RunInputs &inputs, BusyPointer &busy);
-  // True when every message was tried (no stop came first).
-  bool sendAll(DispatchChannel &channel, RunRecorder &recorder, Plan &plan);
   std::unique_ptr<DispatchChannel> channelFor(int index) const;
+  void setCurrentChannel(DispatchChannel *channel);
 
   Attachment &db_;
   DispatchWindow &window_;
   DispatchChannels channels_;
   StopSignal stop_;
+  std::mutex channelMutex_;
+  DispatchChannel *currentChannel_ = nullptr; // the channel a stop must wake
+  std::optional<SendLimits> limits_;
   Clock clock_;
   Pause pause_;
   std::mutex requestMutex_;
@@ -107,5 +111,4 @@ private:
   std::atomic<int> messageCount_{0};
   std::atomic<int> portError_{0};
   std::atomic<qint32> lastRun_{0};
-  QString resultLine_; // written and read on the run's thread
 };

@@ -7,6 +7,7 @@
 #include "compose/Translit.h"
 
 #include <QString>
+#include <QStringList>
 
 
 // Sub-page indexes of the sending page: the current one chooses the channel of a run.
@@ -30,7 +31,7 @@ struct RunInputs {
   int portNumber = 0; // 0: automatic search; n: COMn; -1: no entry of the port list selected
 };
 
-// Read anew before each recipient.
+// Read anew before each batch of recipients leaves.
 struct RecipientInputs {
   QString login;
   QString password;
@@ -38,11 +39,13 @@ struct RecipientInputs {
 };
 
 // The live summary of a run: its recipients accepted and refused so far (a run taken up
-// again counts those of its earlier sessions too), and those still to be tried.
+// again counts those of its earlier sessions too), those whose message is in the air, and
+// those still to be tried.
 struct RunCounts {
   int accepted = 0;
   int refused = 0;
   int waiting = 0;
+  int inFlight = 0;
 };
 
 // What the end of a run shows.
@@ -65,8 +68,9 @@ public:
   virtual RecipientInputs recipientInputs() = 0;
 
   virtual void RunStarted(int messageCount, const RunCounts &counts) = 0;
-  // resultLine may hold CR LF: it then shows as two lines. The recipient's outcome is
-  // committed before this is called.
-  virtual void RecipientDone(const QString &resultLine, const RunCounts &counts) = 0;
+  // The lines of the recipients whose outcomes a commit has just made durable, in the order
+  // the outcomes came (perhaps none: the counts changed). A line may hold CR LF: it then
+  // shows as two lines.
+  virtual void RecipientsDone(const QStringList &resultLines, const RunCounts &counts) = 0;
   virtual void RunFinished(const RunEnd &end) = 0;
 };

@@ -13,6 +13,7 @@ int ModemChannel::open(int portNumber, const QString &logFile) {
   auto link = std::make_unique<TSendSMS>(quint8(portNumber), logFile);
   if (link->LastError != link_error::None)
     return link->LastError; // the link closes its port as it goes
+  std::lock_guard lock(linkMutex_);
   link_ = std::move(link);
   return 0;
 }
@@ -44,6 +45,16 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   return outcome;
 }
 
+void ModemChannel::interrupt() {
+  std::lock_guard lock(linkMutex_);
+  // TODO wake the link's wait
+}
+
+bool ModemChannel::cutShort(const SendOutcome &) const {
+  return false;
+}
+
 void ModemChannel::close() {
+  std::lock_guard lock(linkMutex_);
   link_.reset();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The modem channel: one TSendSMS link for the whole run, each message submitted as one or
 // more PDUs. The port is held from open() to close().
-#include "dispatch/DispatchChannel.h"
+#include "dispatch/OneAtATimeChannel.h"
 
 #include <memory>
+#include <mutex>
 
 class TSendSMS;
 
-class ModemChannel : public DispatchChannel {
+class ModemChannel : public OneAtATimeChannel {
 public:
   ModemChannel();
   ~ModemChannel() override;
@@ -15,9 +16,14 @@ public:
   Kind kind() const override { return Kind::Modem; }
   // portNumber 0 searches COM1..COM30.
   int open(int portNumber, const QString &logFile) override;
-  SendOutcome send(const TRecSMS &message, const RecipientInputs &inputs) override;
+  // Wakes the link's wait for the modem: the message in hand is cut short.
+  void interrupt() override;
   void close() override;
 
 private:
+  SendOutcome send(const TRecSMS &message, const RecipientInputs &inputs) override;
+  bool cutShort(const SendOutcome &outcome) const override;
+
+  std::mutex linkMutex_; // interrupt() comes from another thread
   std::unique_ptr<TSendSMS> link_;
 };

@@ -5,12 +5,10 @@
 
 namespace status_sql {
 
-// The reset of exactly the rows recipientQuery selects: its condition (the scope and the
-// filter) is taken over as it stands. The message number goes with the other columns, so
-// that a refresh can never take an older message's delivery for this run's. recipientQuery
-// must be "SELECT " + columns + " FROM CONTACTS" with an optional condition; anything else
-// throws DatabaseError.
-QString reset(const QString &recipientQuery, const QString &columns);
+// The reset of exactly the rows the recipients' condition (recipientCondition: the scope and
+// the filter) selects. The message number goes with the other columns, so that a refresh can
+// never take an older message's delivery for this run's.
+QString reset(const QString &condition);
 QString gatewayOutcome();
 QString modemOutcome();
 

@@ -60,7 +60,7 @@ public:
     return {QStringLiteral("login"), QStringLiteral("password"), false};
   }
   void RunStarted(int, const RunCounts &) override {}
-  void RecipientDone(const QString &, const RunCounts &) override { ++lines; }
+  void RecipientsDone(const QStringList &shown, const RunCounts &) override { lines += int(shown.size()); }
   void RunFinished(const RunEnd &) override {}
 
 private:

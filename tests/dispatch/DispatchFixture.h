@@ -107,17 +107,22 @@ public:
     if (onStarted)
       onStarted();
   }
-  void RecipientDone(const QString &line, const RunCounts &counts) override {
-    int index = 0;
+  void RecipientsDone(const QStringList &shown, const RunCounts &counts) override {
     {
       std::lock_guard lock(mutex_);
       counts_ = counts;
-      events_ << QStringLiteral("line");
-      lines_ << line;
-      index = int(lines_.size()) - 1;
     }
-    if (onLine)
-      onLine(index);
+    for (const QString &line : shown) {
+      int index = 0;
+      {
+        std::lock_guard lock(mutex_);
+        events_ << QStringLiteral("line");
+        lines_ << line;
+        index = int(lines_.size()) - 1;
+      }
+      if (onLine)
+        onLine(index);
+    }
   }
   void RunFinished(const RunEnd &end) override {
     note(QStringLiteral("finished %1%2").arg(end.portError).arg(end.stopRequested ? " stopped" : ""));

@@ -30,7 +30,10 @@ public:
     return {QStringLiteral("demo"), QStringLiteral("demo"), false};
   }
   void RunStarted(int count, const RunCounts &) override { print(QStringLiteral("STARTED %1").arg(count)); }
-  void RecipientDone(const QString &line, const RunCounts &) override { print(QStringLiteral("LINE ") + line); }
+  void RecipientsDone(const QStringList &lines, const RunCounts &) override {
+    for (const QString &line : lines)
+      print(QStringLiteral("LINE ") + line);
+  }
   void RunFinished(const RunEnd &) override {}
 
   static void print(const QString &text) {

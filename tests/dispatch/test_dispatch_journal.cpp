@@ -306,16 +306,12 @@ private slots:
   // taken up.
   void recovery() {
     addContacts();
-    TMasSMS messages;
-    for (int id = 1; id <= 2; ++id)
-      messages.append({QStringLiteral("x"), DispatchDatabase::phoneOf(id), id});
     JournalRun description;
     description.started = stamp;
-    const QString reset = QStringLiteral("UPDATE CONTACTS SET SEND = 2 WHERE ID < 0");
     auto begun = [&](Attachment &program) {
-      const qint32 id = RunJournal(program).begin(description, reset, messages);
+      const qint32 id = RunJournal(program).begin(description, QStringLiteral(" WHERE ID IN (1, 2)"));
       RunRecorder recorder(program, DispatchChannel::Kind::Gateway, id);
-      recorder.markInFlight(1, messages[0].Phone, stamp);
+      recorder.markInFlight(1, DispatchDatabase::phoneOf(1), stamp);
       recorder.commit();
       return id;
     };

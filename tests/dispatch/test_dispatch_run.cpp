@@ -136,7 +136,6 @@ private slots:
     run_->perform();
     QCOMPARE(data_->status(1), status);
     QCOMPARE(window_->lines(), QStringList{line});
-    QCOMPARE(run_->ResultLine(), line);
     const QList<ReceivedRequest> requests = gateway_->requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(element(requests[0].body, "Login"), QStringLiteral("shop"));
@@ -219,20 +218,12 @@ private slots:
   }
 
   void resetStatementText() {
-    const QString columns = QStringLiteral("PHONE, NAME, ID");
-    QCOMPARE(
-        status_sql::reset(QStringLiteral("SELECT PHONE, NAME, ID FROM CONTACTS"), columns),
-        QStringLiteral(
-            "UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, FERROR = 0, "
-            "IDMESSAGE = NULL"));
-    QCOMPARE(
-        status_sql::reset(
-            QStringLiteral("SELECT PHONE, NAME, ID FROM CONTACTS WHERE IDGROUP = 4 AND (X = 1)"), columns),
-        QStringLiteral(
-            "UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, FERROR = "
-            "0, IDMESSAGE = NULL\nWHERE IDGROUP = 4 AND (X = 1)"));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             status_sql::reset(QStringLiteral("SELECT ID FROM LISTGROUPS"), columns));
+    QCOMPARE(status_sql::reset(*recipientCondition({true, false, {}}, {})),
+             QStringLiteral("UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, "
+                            "FERROR = 0, IDMESSAGE = NULL"));
+    QCOMPARE(status_sql::reset(*recipientCondition({false, true, 4}, QStringLiteral("X = 1"))),
+             QStringLiteral("UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, "
+                            "FERROR = 0, IDMESSAGE = NULL\nWHERE IDGROUP = 4 AND (X = 1)"));
   }
 
   // The stop pressed while a recipient is in hand: that recipient is finished and recorded,

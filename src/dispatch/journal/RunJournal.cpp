@@ -3,6 +3,7 @@
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
+#include "dispatch/StatusSql.h"
 #include "dispatch/journal/JournalSql.h"
 
 #include <QList>
@@ -79,7 +80,7 @@ int RunJournal::recoverInterrupted(const QDateTime &when) {
   return int(dead.size());
 }
 
-qint32 RunJournal::begin(const JournalRun &run, const QString &resetSql, const TMasSMS &messages) {
+qint32 RunJournal::begin(const JournalRun &run, const QString &condition) {
   Transaction transaction(db_, Transaction::Ending::Rollback);
   Query key(transaction, QStringLiteral("SELECT GEN_ID(GEN_DISPATCH_RUNS_ID, 1) FROM RDB$DATABASE"));
   key.execute();
@@ -99,14 +100,13 @@ qint32 RunJournal::begin(const JournalRun &run, const QString &resetSql, const T
            {"IDGROUP", run.scope.group ? run.scope.groupId : QVariant()},
            {"FILT", run.filter.isEmpty() ? QVariant() : QVariant(run.filter)},
            {"PARENT", run.parent}});
-  execute(transaction, resetSql, {});
-  Query item(transaction, QStringLiteral("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE, STAMP) "
-                                         "VALUES (:RUNID, :CONTACTID, :PHONE, %1, :STAMP)")
-                              .arg(int(ItemState::Waiting)));
-  for (const TRecSMS &message : messages) {
-    item.setParams({{"RUNID", id}, {"CONTACTID", message.Id}, {"PHONE", message.Phone}, {"STAMP", run.started}});
-    item.execute();
-  }
+  execute(transaction, status_sql::reset(condition), {});
+  execute(transaction,
+          QStringLiteral("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE, STAMP) "
+                         "SELECT :RUNID, ID, PHONE, %1, :STAMP FROM CONTACTS")
+                  .arg(int(ItemState::Waiting)) +
+              condition,
+          {{"RUNID", id}, {"STAMP", run.started}});
   transaction.commit();
   return id;
 }
@@ -140,15 +140,18 @@ JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const
   return run(runId);
 }
 
-void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, std::optional<qint32> notSent) {
+void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, const QList<qint32> &notSent) {
   Transaction transaction(db_, Transaction::Ending::Rollback);
-  if (notSent)
-    execute(transaction,
-            QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1 WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID "
-                           "AND STATE = %2")
-                .arg(int(ItemState::Waiting))
-                .arg(int(ItemState::InFlight)),
-            {{"RUNID", runId}, {"CONTACTID", *notSent}});
+  if (!notSent.isEmpty()) {
+    Query back(transaction, QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1 WHERE RUNID = :RUNID AND "
+                                           "CONTACTID = :CONTACTID AND STATE = %2")
+                                .arg(int(ItemState::Waiting))
+                                .arg(int(ItemState::InFlight)));
+    for (qint32 contact : notSent) {
+      back.setParams({{"RUNID", runId}, {"CONTACTID", contact}});
+      back.execute();
+    }
+  }
   const QVariantMap items{{"RUNID", runId}, {"STAMP", when}};
   execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
   if (state == RunState::Finished)

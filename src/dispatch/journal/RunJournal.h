@@ -13,7 +13,7 @@
 
 #include <QDateTime>
 
-#include <optional>
+#include <QList>
 
 class Attachment;
 
@@ -29,21 +29,20 @@ public:
   int recoverInterrupted(const QDateTime &when);
 
   // A new run, marked running on this connection: its row, the reset of its recipients'
-  // status (resetSql) and one waiting item per message, committed together. Returns the
-  // run's key.
-  qint32 begin(const JournalRun &run, const QString &resetSql, const TMasSMS &messages);
+  // status and one waiting item per recipient, committed together. The recipients are the
+  // contacts the condition selects (recipientCondition). Returns the run's key.
+  qint32 begin(const JournalRun &run, const QString &condition);
 
   // Takes up an ended run again: it is marked running on this connection and its unknown
   // recipients are dealt with as the operator chose, committed together. Throws JournalError
   // when the run is going on elsewhere or does not exist.
   JournalRun resume(qint32 runId, journal::UnknownChoice choice, const QDateTime &when);
 
-  // Records the run's end: notSent, marked in flight but never sent, goes back to waiting;
+  // Records the run's end: notSent, marked in flight but never sent, go back to waiting;
   // whatever else is still in flight had no outcome recorded and becomes unknown; a finished
   // run's recipients still waiting (their contact is gone, or a later run took them) become
   // skipped.
-  void end(qint32 runId, journal::RunState state, const QDateTime &when,
-           std::optional<qint32> notSent = std::nullopt);
+  void end(qint32 runId, journal::RunState state, const QDateTime &when, const QList<qint32> &notSent = {});
 
   // The run as the journal has it; throws JournalError for an unknown key.
   JournalRun run(qint32 runId);

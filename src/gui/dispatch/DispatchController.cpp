@@ -17,10 +17,14 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTime>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 const QString title = QStringLiteral("Brisklane");
@@ -135,6 +139,16 @@ RecipientInputs DispatchController::recipientInputs() {
 void DispatchController::showCounts(const RunCounts &counts) {
   page_.lbRunSummary->setText(
       LangConst().stRunSummary.arg(counts.accepted).arg(counts.refused).arg(counts.waiting));
+  const int left = counts.waiting + counts.inFlight;
+  const int done = std::max(0, messageCount_ - left);
+  page_.pbSend->setValue(std::min(done, page_.pbSend->maximum()));
+  pace_.note(RunPace::Clock::now(), done);
+  const std::optional<std::chrono::seconds> time = pace_.timeLeft(left);
+  const QString shownTime =
+      time ? QTime(0, 0).addSecs(int(std::min<qint64>(time->count(), 86399))).toString(QStringLiteral("H:mm:ss"))
+           : QStringLiteral("-");
+  page_.lbRunFigures->setText(
+      LangConst().stRunFigures.arg(counts.inFlight).arg(QLocale().toString(pace_.perSecond(), 'f', 1), shownTime));
 }
 
 void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
@@ -148,18 +162,22 @@ void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
     // A range of 0 to 0 would show a busy bar: an empty run shows an empty one.
     page_.pbSend->setRange(0, messageCount > 0 ? messageCount : 1);
     page_.pbSend->setValue(0);
+    messageCount_ = messageCount;
+    pace_.start(RunPace::Clock::now(), 0);
     showCounts(counts);
   });
 }
 
-void DispatchController::RecipientDone(const QString &resultLine, const RunCounts &counts) {
+void DispatchController::RecipientsDone(const QStringList &resultLines, const RunCounts &counts) {
   onWindowThread(*this, [&] {
     if (detached_)
       return;
-    QString shown = resultLine;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    page_.mmResult->appendPlainText(shown);
-    page_.pbSend->setValue(page_.pbSend->value() + 1);
+    // One append for the batch: the list lays out once.
+    if (!resultLines.isEmpty()) {
+      QString shown = resultLines.join(QLatin1Char('\n'));
+      shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+      page_.mmResult->appendPlainText(shown);
+    }
     showCounts(counts);
   });
 }

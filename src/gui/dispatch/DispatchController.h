@@ -8,6 +8,7 @@
 // window during a run asks the run to stop and closes once the run has ended.
 #include "dispatch/DispatchRun.h"
 #include "dispatch/DispatchWindow.h"
+#include "dispatch/RunPace.h"
 #include "gui/dispatch/StartButton.h"
 
 #include <QObject>
@@ -74,7 +75,7 @@ private:
   RunInputs runInputs() override;
   RecipientInputs recipientInputs() override;
   void RunStarted(int messageCount, const RunCounts &counts) override;
-  void RecipientDone(const QString &resultLine, const RunCounts &counts) override;
+  void RecipientsDone(const QStringList &resultLines, const RunCounts &counts) override;
   void showCounts(const RunCounts &counts);
   void RunFinished(const RunEnd &end) override;
 
@@ -89,6 +90,8 @@ private:
   ArmedTimer *timer_;
   StartButton startButton_;
   DispatchRun run_;
+  RunPace pace_;     // on the window thread
+  int messageCount_ = 0; // of the run going
   bool busy_ = false;
   bool closing_ = false;
   // Set while the controller goes: the worker's last calls no longer touch the window.

@@ -31,6 +31,7 @@ DispatchPage::DispatchPage(QWidget *parent) : NotifyingPage("TS5", parent) {
   tbContinue->setEnabled(false);
   tbRetry->setEnabled(false);
   lbRunSummary = ui::label(this, "lbRunSummary", QString());
+  lbRunFigures = ui::label(this, "lbRunFigures", QString());
   mmResult = ui::memo(this, "mmResult", true);
   pbSend = ui::make<QProgressBar>(this, "pbSend");
   pbSend->setValue(0);
@@ -56,6 +57,7 @@ DispatchPage::DispatchPage(QWidget *parent) : NotifyingPage("TS5", parent) {
   auto *resultsLayout = new QVBoxLayout(results);
   resultsLayout->setContentsMargins(0, 0, 0, 0);
   resultsLayout->addWidget(lbRunSummary);
+  resultsLayout->addWidget(lbRunFigures);
   resultsLayout->addWidget(mmResult, 1);
   resultsLayout->addWidget(pbSend);
   resultsLayout->addWidget(lbRefreshSummary);

@@ -16,6 +16,7 @@ public:
   QToolBar *ToolBar2;
   QToolButton *tbTimer, *tbStart, *tbRefresh, *tbContinue, *tbRetry;
   QLabel *lbRunSummary;
+  QLabel *lbRunFigures; // in flight, messages per second, time left
   QPlainTextEdit *mmResult;
   QProgressBar *pbSend;
   QLabel *lbRefreshSummary;

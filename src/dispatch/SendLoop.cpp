@@ -1,0 +1,193 @@
+#include "dispatch/SendLoop.h"
+
+#include "compose/MessageStream.h"
+#include "dispatch/ResultLine.h"
+#include "dispatch/StopSignal.h"
+#include "dispatch/journal/RunRecorder.h"
+
+#include <algorithm>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+milliseconds atLeastZero(std::chrono::steady_clock::duration span) {
+  return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(span));
+}
+
+} // namespace
+
+SendLoop::SendLoop(Parts parts, SendLimits limits, RunCounts &counts)
+    : parts_(std::move(parts)), limits_(limits), counts_(counts), rate_(limits.rateCap) {}
+
+int SendLoop::limit() const {
+  // A pause after each message means one message at a time.
+  if (pause_ > 0)
+    return 1;
+  return std::clamp(std::min(limits_.inFlight, parts_.channel.capacity()), 1, 256);
+}
+
+SendLoop::End SendLoop::run() {
+  pause_ = parts_.recorder.commit(); // nothing to commit yet: it reads the pause
+  for (;;) {
+    if (parts_.stop.requested())
+      return stopNow();
+    const auto now = Steady::now();
+    const TMasSMS batch = mayRefill(now) ? takeBatch(now) : TMasSMS();
+    const bool outcomesDue = !heldLines_.isEmpty() && (inFlight_.isEmpty() || now - heldSince_ >= commitEvery);
+    if (!batch.isEmpty() || outcomesDue) {
+      commitAndShow(batch);
+      if (!batch.isEmpty()) {
+        // A stop pressed while the lines before were shown: this batch has not left yet.
+        if (parts_.stop.requested()) {
+          for (const TRecSMS &message : batch)
+            notSent_.append(message.Id);
+          counts_.inFlight -= int(batch.size());
+          counts_.waiting += int(batch.size());
+          return stopNow();
+        }
+        handOver(batch);
+      }
+    }
+    if (inFlight_.isEmpty()) {
+      if (!channelLost_.isEmpty())
+        return End::ChannelLost;
+      if (exhausted_)
+        return End::Complete;
+      waitForRate();
+      continue;
+    }
+    take(parts_.channel.collect(collectWait(Steady::now())));
+    if (pause_ > 0 && !heldLines_.isEmpty()) {
+      commitAndShow({});
+      if (pause_ > 0)
+        parts_.pause(milliseconds(qint64(pause_) * 1000));
+    }
+  }
+}
+
+bool SendLoop::mayRefill(Steady::time_point now) {
+  if (exhausted_ || !channelLost_.isEmpty())
+    return false;
+  const int room = limit() - int(inFlight_.size());
+  if (room <= 0 || rate_.allowance(now) <= 0)
+    return false;
+  // Refilled in steps, so that one commit carries many in-flight marks: at once when nothing
+  // is in the air or outcomes wait for their commit anyway, else once a quarter is free.
+  const bool outcomesDue = !heldLines_.isEmpty() && now - heldSince_ >= commitEvery;
+  return inFlight_.isEmpty() || outcomesDue || room >= std::max(1, limit() / 4);
+}
+
+TMasSMS SendLoop::takeBatch(Steady::time_point now) {
+  const int count = std::min(limit() - int(inFlight_.size()), rate_.allowance(now));
+  TMasSMS batch;
+  try {
+    batch = parts_.messages.next(count);
+    exhausted_ = parts_.messages.atEnd();
+    const QDateTime stamp = parts_.clock();
+    for (const TRecSMS &message : batch)
+      parts_.recorder.markInFlight(message.Id, message.Phone, stamp);
+  } catch (...) {
+    // The messages of the lines held did go out: their lines show before the run ends.
+    parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+    throw;
+  }
+  counts_.waiting -= int(batch.size());
+  counts_.inFlight += int(batch.size());
+  return batch;
+}
+
+void SendLoop::commitAndShow(const TMasSMS &batch) {
+  try {
+    pause_ = parts_.recorder.commit();
+  } catch (...) {
+    if (!batch.isEmpty()) { // rolled back: they never left
+      counts_.inFlight -= int(batch.size());
+      counts_.waiting += int(batch.size());
+    }
+    parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+    throw;
+  }
+  parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+}
+
+void SendLoop::handOver(const TMasSMS &batch) {
+  // The account and the flash box as the window shows them now, for the whole batch.
+  const RecipientInputs inputs = parts_.window.recipientInputs();
+  const auto now = Steady::now();
+  for (const TRecSMS &message : batch) {
+    inFlight_.insert(message.Id, message);
+    parts_.channel.submit(message, inputs);
+  }
+  rate_.sent(now, int(batch.size()));
+}
+
+void SendLoop::take(const QList<ChannelResult> &results) {
+  for (const ChannelResult &result : results) {
+    const auto found = inFlight_.constFind(result.id);
+    if (found == inFlight_.constEnd())
+      continue;
+    const TRecSMS message = *found;
+    inFlight_.erase(found);
+    --counts_.inFlight;
+    const SendOutcome &outcome = result.outcome;
+    if (outcome.reach == SendOutcome::Reach::NeverLeft) {
+      // Nothing went out: still to be tried, and the rest are left for continuing.
+      notSent_.append(message.Id);
+      ++counts_.waiting;
+      if (channelLost_.isEmpty() && !parts_.stop.requested())
+        channelLost_ = outcome.answer;
+      continue;
+    }
+    const QString line = outcome.accepted ? result_line::accepted(message.Text, outcome.phone)
+                                          : result_line::refused(message.Text, outcome.phone, outcome.answer);
+    ++(outcome.accepted ? counts_.accepted : counts_.refused);
+    if (heldLines_.isEmpty())
+      heldSince_ = Steady::now();
+    heldLines_.append(line);
+    try {
+      parts_.recorder.recordOutcome(message.Id, outcome, parts_.clock());
+    } catch (...) {
+      parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+      throw;
+    }
+    // It may have gone out: recorded unknown, and nothing more is sent.
+    if (outcome.reach == SendOutcome::Reach::NoAnswer && channelLost_.isEmpty())
+      channelLost_ = outcome.answer;
+  }
+}
+
+std::chrono::milliseconds SendLoop::collectWait(Steady::time_point now) {
+  // Nothing due: the wait still ends now and then, though a stop interrupts it anyway.
+  milliseconds wait(1000);
+  if (!heldLines_.isEmpty())
+    wait = std::min(wait, atLeastZero(heldSince_ + commitEvery - now));
+  const bool roomLeft = limit() > int(inFlight_.size());
+  if (roomLeft && !exhausted_ && channelLost_.isEmpty() && rate_.allowance(now) <= 0)
+    wait = std::min(wait, atLeastZero(rate_.nextSlot() - now));
+  return wait;
+}
+
+void SendLoop::waitForRate() {
+  const auto now = Steady::now();
+  if (rate_.allowance(now) <= 0)
+    parts_.stop.pause(atLeastZero(rate_.nextSlot() - now));
+}
+
+SendLoop::End SendLoop::stopNow() {
+  const auto until = Steady::now() + stopGrace;
+  while (parts_.channel.pending() > 0) {
+    const auto now = Steady::now();
+    if (now >= until)
+      break;
+    take(parts_.channel.collect(atLeastZero(until - now)));
+  }
+  const AbandonedMessages dropped = parts_.channel.abandon();
+  notSent_.append(dropped.notSent);
+  counts_.waiting += int(dropped.notSent.size());
+  // The rest stay in flight in the journal: the run's end records them unknown.
+  counts_.inFlight -= int(inFlight_.size());
+  inFlight_.clear();
+  commitAndShow({});
+  return End::Stopped;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The sending of one run: messages made a batch at a time from the recipients' query, handed
+// to the channel up to the messages-in-flight limit and the rate cap, and their outcomes
+// recorded as they come back, in the order they come.
+//
+// What the journal promises holds at every moment: a batch is committed in flight before any
+// of it leaves, so after a crash the unknown recipients are at most those in the air. The
+// outcomes that came are committed together with the next batch's in-flight marks, at least
+// every 100 ms, and a line shows only once its outcome is committed.
+//
+// A stop lets the messages in the air come back for half a second, then drops the rest:
+// their outcome is unknown and the journal says so at the run's end.
+#include "dispatch/DispatchChannel.h"
+#include "dispatch/DispatchWindow.h"
+#include "dispatch/RateCap.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+class MessageStream;
+class RunRecorder;
+class StopSignal;
+
+struct SendLimits {
+  int inFlight = 16; // messages in the air at once (the channel may take fewer)
+  int rateCap = 0;   // messages per second; 0: no cap
+};
+
+class SendLoop {
+public:
+  using Clock = std::function<QDateTime()>;
+  using Pause = std::function<void(std::chrono::milliseconds)>;
+
+  enum class End {
+    Complete,    // every message tried
+    Stopped,     // a stop request
+    ChannelLost, // the gateway or the modem stopped answering; see channelLost()
+  };
+
+  struct Parts {
+    DispatchChannel &channel;
+    RunRecorder &recorder;
+    MessageStream &messages;
+    DispatchWindow &window;
+    StopSignal &stop;
+    Clock clock; // the outcomes' time stamps
+    Pause pause; // the pause after a message when GSMTIME asks for one
+  };
+
+  SendLoop(Parts parts, SendLimits limits, RunCounts &counts);
+
+  End run();
+
+  // Marked in flight and never sent: back to waiting at the run's end.
+  const QList<qint32> &notSent() const { return notSent_; }
+  // Why the channel was given up, for the end of the run.
+  const QString &channelLost() const { return channelLost_; }
+
+  // How long a stop waits for the messages in the air before it drops them.
+  static constexpr std::chrono::milliseconds stopGrace{500};
+  // The longest an outcome waits for its commit and its line.
+  static constexpr std::chrono::milliseconds commitEvery{100};
+
+private:
+  using Steady = std::chrono::steady_clock;
+
+  int limit() const;
+  bool mayRefill(Steady::time_point now);
+  TMasSMS takeBatch(Steady::time_point now);
+  void commitAndShow(const TMasSMS &batch);
+  void handOver(const TMasSMS &batch);
+  void take(const QList<ChannelResult> &results);
+  std::chrono::milliseconds collectWait(Steady::time_point now);
+  End stopNow();
+  void waitForRate();
+
+  Parts parts_;
+  SendLimits limits_;
+  RunCounts &counts_;
+  RateCap rate_;
+  QHash<qint32, TRecSMS> inFlight_;
+  QStringList heldLines_;          // outcomes recorded, not yet committed
+  Steady::time_point heldSince_{}; // when the first of them came
+  int pause_ = 0;                  // GSMTIME as the last commit read it
+  bool exhausted_ = false;         // the query has no more recipients
+  QList<qint32> notSent_;
+  QString channelLost_;
+};
