@@ -1,5 +1,6 @@
 #include "gsm/SerialPort.h"
 #include "gsm/SerialSpeed.h"
+#include "gsm/WakeUpEvent.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,9 +23,16 @@ constexpr quint32 kMaxDword = 0xFFFFFFFFu;
   throw SerialError(code);
 }
 
-// Waits for the events on fd at most `wait` (negative: without limit); returns revents, 0 on time-out.
-short waitFor(int fd, short events, Clock::duration wait) {
-  pollfd p{fd, events, 0};
+struct WaitResult {
+  short revents = 0; // of the port; 0 on time-out
+  bool woken = false;
+};
+
+// Waits for the events on fd, or for wakeFd (-1: none) to become readable, at most `wait`
+// (negative: without limit).
+WaitResult waitFor(int fd, short events, int wakeFd, Clock::duration wait) {
+  pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+  const nfds_t count = wakeFd >= 0 ? 2 : 1;
   timespec ts{};
   timespec *limit = nullptr;
   if (wait >= Clock::duration::zero()) {
@@ -34,9 +42,9 @@ short waitFor(int fd, short events, Clock::duration wait) {
     limit = &ts;
   }
   for (;;) {
-    const int r = ppoll(&p, 1, limit, nullptr);
+    const int r = ppoll(p, count, limit, nullptr);
     if (r >= 0)
-      return r == 0 ? 0 : p.revents;
+      return {r == 0 ? short(0) : p[0].revents, count == 2 && p[1].revents != 0};
     if (errno != EINTR)
       fail(errno);
   }
@@ -98,6 +106,9 @@ SerialPort::SerialPort(const QString &devicePath) {
 }
 
 SerialPort::~SerialPort() {
+  // Output held back by flow control would keep close() waiting; a stopped link drops it.
+  if (woken())
+    tcflush(fd_, TCOFLUSH);
   // On a pseudo-terminal the exclusive flag would outlive close() while the other side stays open.
   ioctl(fd_, TIOCNXCL);
   flock(fd_, LOCK_UN);
@@ -203,13 +214,24 @@ void SerialPort::setTimeouts(const CommTimeouts &timeouts) {
   timeouts_ = timeouts;
 }
 
+void SerialPort::setWakeUp(std::shared_ptr<const WakeUpEvent> wakeUp) {
+  wakeUp_ = std::move(wakeUp);
+}
+
+bool SerialPort::woken() const {
+  return wakeUp_ && wakeUp_->isRaised();
+}
+
 qsizetype SerialPort::write(const QByteArray &bytes) {
   const auto &t = timeouts_;
   const bool limited = t.WriteTotalTimeoutMultiplier != 0 || t.WriteTotalTimeoutConstant != 0;
   const auto deadline = Clock::now() + Millis(qint64(t.WriteTotalTimeoutMultiplier) * bytes.size() +
                                               t.WriteTotalTimeoutConstant);
+  const int wakeFd = wakeUp_ ? wakeUp_->fd() : -1;
   qsizetype sent = 0;
   while (sent < bytes.size()) {
+    if (woken())
+      fail(ECANCELED);
     const ssize_t n = ::write(fd_, bytes.constData() + sent, size_t(bytes.size() - sent));
     if (n > 0) {
       sent += n;
@@ -220,7 +242,10 @@ qsizetype SerialPort::write(const QByteArray &bytes) {
     const auto left = limited ? deadline - Clock::now() : Clock::duration(-1);
     if (limited && left <= Clock::duration::zero())
       break;
-    if (waitFor(fd_, POLLOUT, left) == 0)
+    const WaitResult ready = waitFor(fd_, POLLOUT, wakeFd, left);
+    if (ready.woken)
+      fail(ECANCELED);
+    if (ready.revents == 0)
       break;
   }
   return sent;
@@ -239,6 +264,7 @@ QByteArray SerialPort::read(qsizetype maxBytes) {
   const auto deadline =
       start + Millis(qint64(t.ReadTotalTimeoutMultiplier) * maxBytes + t.ReadTotalTimeoutConstant);
   auto lastByte = start;
+  const int wakeFd = wakeUp_ ? wakeUp_->fd() : -1;
   char buf[256];
   for (;;) {
     const auto now = Clock::now();
@@ -253,7 +279,13 @@ QByteArray SerialPort::read(qsizetype maxBytes) {
     }
     if (!immediate && wait && *wait <= Clock::duration::zero())
       break;
-    const short ev = waitFor(fd_, POLLIN, wait.value_or(Clock::duration(-1)));
+    const WaitResult ready = waitFor(fd_, POLLIN, wakeFd, wait.value_or(Clock::duration(-1)));
+    if (ready.woken || woken()) {
+      if (out.isEmpty())
+        fail(ECANCELED);
+      break;
+    }
+    const short ev = ready.revents;
     if (ev == 0) {
       if (immediate)
         break;

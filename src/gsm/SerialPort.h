@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class WakeUpEvent;
 
 // Thrown by the serial layer: code is the errno of the call that failed, the text is the
 // system's own text for it.
@@ -56,6 +59,11 @@ public:
   CommTimeouts timeouts() const { return timeouts_; }
   void setTimeouts(const CommTimeouts &timeouts);
 
+  // Every later wait on the port also watches this wake-up. Once it is raised, a write stops
+  // at once and writes nothing more, and a read returns what it already holds; either throws
+  // SerialError(ECANCELED) when it has nothing to give.
+  void setWakeUp(std::shared_ptr<const WakeUpEvent> wakeUp);
+
   // Sends the bytes, giving up when the write limit has passed; returns how many went out.
   qsizetype write(const QByteArray &bytes);
   // Returns up to maxBytes: as soon as the line has been quiet for the interval time after
@@ -65,6 +73,9 @@ public:
   int fd() const { return fd_; }
 
 private:
+  bool woken() const;
+
   int fd_ = -1;
   CommTimeouts timeouts_;
+  std::shared_ptr<const WakeUpEvent> wakeUp_;
 };

@@ -81,19 +81,25 @@ bool TSendSMS::SubmitPdu() {
   if (!validNumber(number))
     return Refuse(link_error::MessageRefused,
                   QStringLiteral("Invalid destination number: \"%1\"").arg(DestNumber));
+  if (RefuseInterrupted())
+    return false;
   Purge();
   const pdu::Submission submission = pdu::build(text, SevenBit, number, Flash);
   const QByteArray prompt = Exchange("AT+CMGS=" + QByteArray::number(submission.length) + "\r\n", ">");
+  if (LastError == link_error::Interrupted)
+    return false;
   bool result = true;
   if (ModemReply::hasPrompt(prompt)) {
     // The network may take seconds to accept; only this exchange waits longer.
     CommTimeouts timeouts = CurrentTimeouts();
     timeouts.ReadTotalTimeoutConstant = kPduReadConstant;
     ApplyTimeouts(timeouts);
-    PduWritten = true;
     const QByteArray answer = Exchange(submission.pduText, "OK");
+    PduWritten = PduWritten || CommandWritten();
     timeouts.ReadTotalTimeoutConstant = ReadTotalTimeoutConstant;
     ApplyTimeouts(timeouts);
+    if (LastError == link_error::Interrupted)
+      return false; // a stopped link does nothing more with the port
     if (!ModemReply::isAccepted(answer))
       result = Refuse(link_error::MessageRefused, cp1251::decode(answer));
   } else {
@@ -106,6 +112,8 @@ bool TSendSMS::SubmitPdu() {
 bool TSendSMS::Send() {
   PartsSent = 0;
   PduWritten = false;
+  if (RefuseInterrupted())
+    return false;
   CheckSevenBit();
   const QString whole = SevenBit ? MessageText : asStoredText(MessageText);
   if (sms_split::fitsOneMessage(whole, SevenBit)) {
@@ -121,7 +129,7 @@ bool TSendSMS::Send() {
     MessageText = sms_split::label(i, PartCount) + slices.at(i - 1);
     if (SubmitPdu()) {
       ++PartsSent;
-    } else if (DeviceGone()) {
+    } else if (DeviceGone() || Interrupted()) {
       return false; // the parts left have nowhere to go
     } else {
       Log(QStringLiteral(u"Ошибка при отправке SMS. Код ошибки: %1").arg(LastError));

@@ -11,7 +11,8 @@ public:
   TSendSMS(quint8 portNumber, const QString &logFileName);
 
   // Sends MessageText to DestNumber; true when every part was accepted. Afterwards
-  // MessageText holds the last part's text.
+  // MessageText holds the last part's text. An interrupted link fails with LastError 27 and
+  // sends no further part.
   bool Send();
 
   // Inner steps, public for the callers that need one of them alone.
@@ -28,7 +29,7 @@ public:
   QString DestNumber;
   bool Flash = false;
   qint32 PartCount = 0;
-  qint32 PartsSent = 0;
+  qint32 PartsSent = 0; // parts the modem accepted
   bool SevenBit = true;
   QString ErrorAnswer;
   // A PDU of the last Send() was written (or its writing begun): it may have gone out.

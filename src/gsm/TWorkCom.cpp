@@ -47,7 +47,10 @@ bool TWorkCom::Open(quint8 portNumber) {
   try {
     if (path.isEmpty())
       throw SerialError(ENOENT);
+    if (wakeUp_->error() != 0)
+      throw SerialError(wakeUp_->error()); // a link that could not be stopped is not made
     Handle = std::make_unique<SerialPort>(path);
+    Handle->setWakeUp(wakeUp_);
   } catch (const SerialError &e) {
     RememberFailure(e);
     Handle.reset();
@@ -163,17 +166,22 @@ void TWorkCom::Log(const QString &text) {
 }
 
 QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expected) {
+  commandWritten_ = false;
+  if (RefuseInterrupted())
+    return {};
   Log(QByteArray("WRITE\r\n") + command);
   Purge();
   try {
-    if (Handle && !DeviceGone())
+    if (Handle && !DeviceGone()) {
+      commandWritten_ = true;
       Handle->write(command);
+    }
   } catch (const SerialError &e) {
     NoteExchangeFailure(e); // otherwise a failed write shows as a missing answer
   }
   LastError = link_error::NoAnswer;
   ModemReply reply(expected);
-  for (int i = 0; i < kReadsPerExchange && !DeviceGone(); ++i) {
+  for (int i = 0; i < kReadsPerExchange && !DeviceGone() && !Interrupted(); ++i) {
     QByteArray got;
     try {
       if (Handle)
@@ -186,9 +194,28 @@ QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expec
       break;
     }
   }
+  // An answer completed before the stop took effect still counts.
+  if (LastError != link_error::None)
+    RefuseInterrupted();
   const QByteArray &answer = reply.text();
   Log(QByteArray("READ\r\n") + answer);
   return answer;
+}
+
+void TWorkCom::interrupt() {
+  wakeUp_->raise();
+}
+
+bool TWorkCom::RefuseInterrupted() {
+  if (!Interrupted())
+    return false;
+  LastError = link_error::Interrupted;
+  if (!interruptLogged_) {
+    interruptLogged_ = true;
+    RememberFailure(SerialError(ECANCELED));
+    LogCodeError();
+  }
+  return true;
 }
 
 void TWorkCom::NoteExchangeFailure(const SerialError &error) {

@@ -2,6 +2,7 @@
 // The serial link to a GSM modem: one object per use of a port. Construction opens and
 // prepares the port and brings the modem into a known state; the caller then tests LastError.
 #include "gsm/SerialPort.h"
+#include "gsm/WakeUpEvent.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,7 @@ constexpr quint8 PrepareFailed = 5;
 constexpr quint8 MessageRefused = 22;
 constexpr quint8 TextTooLong = 23;
 constexpr quint8 NoAnswer = 26;
+constexpr quint8 Interrupted = 27; // stopped by interrupt(); the link takes no more exchanges
 } // namespace link_error
 
 class TWorkCom {
@@ -30,8 +32,13 @@ public:
   TWorkCom(const TWorkCom &) = delete;
   TWorkCom &operator=(const TWorkCom &) = delete;
 
-  // One command/answer exchange; leaves LastError 0 (a final answer or the prompt came) or 26.
+  // One command/answer exchange; leaves LastError 0 (a final answer or the prompt came), 26,
+  // or 27 when the link was interrupted before the answer was complete.
   QByteArray Exchange(const QByteArray &command, const QByteArray &expected);
+  // Ends the link from any thread: the wait on the port in progress, or the next one, returns
+  // at once, and every later exchange fails without writing. Not for use during construction.
+  void interrupt();
+  bool Interrupted() const { return wakeUp_->isRaised(); }
   // The port's current line state; a closed link reports a default record.
   LineState CurrentState() const;
   // Sets the complete line state; on refusal the port is closed and LastError is 3.
@@ -71,6 +78,10 @@ protected:
   void CreateSearch(const QString &logFileName);
   // Discards pending input; a failure here only shows later as a missing answer.
   void Purge();
+  // The last Exchange() wrote its command, or began to.
+  bool CommandWritten() const { return commandWritten_; }
+  // When interrupted: LastError 27, the failure logged on the first refusal; returns true.
+  bool RefuseInterrupted();
 
 private:
   void SetDefaults();
@@ -87,4 +98,8 @@ private:
   int lastSystemError_ = 0;
   QString lastSystemText_;
   QString goneText_;
+  bool commandWritten_ = false;
+  bool interruptLogged_ = false;
+  // Shared with the port so it outlives it, whatever order members go in.
+  const std::shared_ptr<WakeUpEvent> wakeUp_ = std::make_shared<WakeUpEvent>();
 };

@@ -1,6 +1,7 @@
 #include "ModemSimulator.h"
 #include "PtyLineSpeed.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,9 @@
 namespace {
 constexpr char kCtrlZ = 26;
 constexpr char kEscape = 27;
+// Written on the line's own side by catchUp(); no link sends these bytes.
+constexpr char kCatchUpMarker[] = "\002catch-up\003";
+constexpr qsizetype kCatchUpMarkerSize = sizeof kCatchUpMarker - 1;
 
 int hexAt(const QByteArray &hex, qsizetype &pos) {
   const int v = hex.mid(pos, 2).toInt(nullptr, 16);
@@ -98,9 +102,48 @@ void ModemSimulator::clearRecord() {
   received_.clear();
 }
 
+bool ModemSimulator::waitForReceived(int commands, int messages) const {
+  QMutexLocker lock(&mutex_);
+  const QDeadlineTimer deadline(10000);
+  while (commands_.size() < commands || messages_.size() < messages)
+    if (!recorded_.wait(&mutex_, deadline))
+      return commands_.size() >= commands && messages_.size() >= messages;
+  return true;
+}
+
+bool ModemSimulator::catchUp() {
+  {
+    QMutexLocker lock(&mutex_);
+    caughtUp_ = false;
+  }
+  // Bytes written on the slave side queue behind whatever the link has already written.
+  for (qsizetype done = 0; done < kCatchUpMarkerSize;) {
+    const ssize_t n = ::write(slave_, kCatchUpMarker + done, size_t(kCatchUpMarkerSize - done));
+    if (n > 0)
+      done += n;
+    else if (errno != EAGAIN && errno != EINTR)
+      return false;
+  }
+  QMutexLocker lock(&mutex_);
+  const QDeadlineTimer deadline(10000);
+  while (!caughtUp_)
+    if (!recorded_.wait(&mutex_, deadline))
+      return caughtUp_;
+  return true;
+}
+
+bool ModemSimulator::waitForPending() const {
+  pollfd p{master_, POLLIN, 0};
+  return poll(&p, 1, 10000) > 0 && (p.revents & POLLIN);
+}
+
 void ModemSimulator::run() {
   char buf[512];
   while (!stop_) {
+    if (held_) {
+      poll(nullptr, 0, 10);
+      continue;
+    }
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, 10) <= 0)
       continue;
@@ -111,6 +154,14 @@ void ModemSimulator::run() {
       QMutexLocker lock(&mutex_);
       received_.append(buf, n);
       buffer_.append(buf, n);
+      // The marker is the last thing on the line and holds neither CR nor Ctrl-Z, so nothing
+      // has consumed any of it yet.
+      if (received_.endsWith(QByteArrayView(kCatchUpMarker, kCatchUpMarkerSize))) {
+        received_.chop(kCatchUpMarkerSize);
+        buffer_.chop(kCatchUpMarkerSize);
+        caughtUp_ = true;
+        recorded_.wakeAll();
+      }
     }
     handle();
   }
@@ -159,6 +210,7 @@ void ModemSimulator::handle() {
         awaitingPdu_ = false;
         const int index = int(messages_.size());
         messages_.append(decode(pdu));
+        recorded_.wakeAll();
         if (behaviour_ == Behaviour::Silent)
           continue;
         // Like a real modem: the length announced with AT+CMGS must be the octets after the
@@ -181,6 +233,7 @@ void ModemSimulator::handle() {
         buffer_.remove(0, end + 1);
         commands_.append(line);
         commandSpeeds_.append(ptyLineSpeed(slave_));
+        recorded_.wakeAll();
         if (behaviour_ == Behaviour::Silent)
           continue;
         if (replies_.contains(line))

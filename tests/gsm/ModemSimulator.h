@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <atomic>
 #include <thread>
 
@@ -43,6 +44,11 @@ public:
   void setReply(const QByteArray &command, const QByteArray &reply);
   // Every answer goes out in two pieces: its first two bytes, then the rest a little later.
   void setSplitAnswers(bool on) { split_ = on; }
+  // While held the modem takes nothing off the line, like a modem holding CTS low: the line
+  // fills up and the link's writes wait.
+  void setHeld(bool held) { held_ = held; }
+  // Waits until the line holds bytes the modem has not taken; false after 10 s.
+  bool waitForPending() const;
   // Writes unsolicited bytes (such as RING) and returns once the link's side holds them.
   void sendUnsolicited(const QByteArray &bytes);
 
@@ -52,6 +58,12 @@ public:
   QList<Message> messages() const;
   QByteArray received() const; // every byte received, in order
   void clearRecord();
+  // Waits until at least this many command lines and PDUs are on record; false when 10 s
+  // passed first (a hang guard only).
+  bool waitForReceived(int commands, int messages = 0) const;
+  // Returns once every byte written to the line before the call is on record: a marker sent
+  // down the line behind them has arrived (it is left out of the record). False after 10 s.
+  bool catchUp();
 
   static Message decode(const QByteArray &pdu);
 
@@ -66,9 +78,11 @@ private:
   QString path_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> split_{false};
+  std::atomic<bool> held_{false};
   std::thread thread_;
 
   mutable QMutex mutex_;
+  mutable QWaitCondition recorded_; // a command line or a PDU went on record
   QByteArray buffer_;
   bool awaitingPdu_ = false;
   int announcedLength_ = 0; // of the last AT+CMGS
@@ -80,4 +94,5 @@ private:
   QList<quint32> commandSpeeds_;
   QList<Message> messages_;
   QByteArray received_;
+  bool caughtUp_ = false;
 };

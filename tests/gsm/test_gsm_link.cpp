@@ -10,6 +10,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtTest>
+#include <cerrno>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -51,6 +54,8 @@ private slots:
   void logAppends_data();
   void logAppends();
   void logEntriesOfTwoLinksDoNotInterleave();
+  void interruptWhileReading();
+  void interruptWhileWriting();
 
 private:
   std::unique_ptr<PrivatePortMap> ports_;
@@ -330,6 +335,72 @@ void TestGsmLink::logEntriesOfTwoLinksDoNotInterleave() {
   const QRegularExpression rx(QStringLiteral(u"^Port: COM[12] .*?: (запись \\d+ ){20}$"));
   for (int i = 0; i < 2 * kEntries; ++i)
     QVERIFY2(rx.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
+}
+
+namespace {
+// Time limits that keep an exchange waiting a minute unless something ends it sooner.
+void waitAMinute(TWorkCom &link) {
+  CommTimeouts timeouts = link.CurrentTimeouts();
+  timeouts.ReadTotalTimeoutConstant = 60000;
+  timeouts.WriteTotalTimeoutMultiplier = 0;
+  timeouts.WriteTotalTimeoutConstant = 60000;
+  link.ApplyTimeouts(timeouts);
+}
+
+bool returnsWithin10s(std::future<QByteArray> &exchange) {
+  return exchange.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+} // namespace
+
+void TestGsmLink::interruptWhileReading() {
+  ModemSimulator modem(Behaviour::Silent);
+  ports_->map(1, modem.devicePath());
+  TWorkCom link(1, logName());
+  QCOMPARE(int(link.LastError), 26); // silent, but the port stays open
+  waitAMinute(link);
+  modem.clearRecord();
+  QFile::remove(logName());
+  auto exchange = std::async(std::launch::async, [&link] { return link.Exchange("AT+CSQ\r\n", "+CSQ"); });
+  const bool reached = modem.waitForReceived(1);
+  link.interrupt();
+  QVERIFY(reached);
+  QVERIFY2(returnsWithin10s(exchange), "the exchange did not return within 10 s of the interrupt");
+  QVERIFY(exchange.get().isEmpty());
+  QVERIFY(link.Interrupted());
+  QCOMPARE(int(link.LastError), 27);
+  // Every later exchange fails at once without writing, and is not logged again.
+  QVERIFY(link.Exchange("AT\r\n", "OK").isEmpty());
+  QCOMPARE(int(link.LastError), 27);
+  QVERIFY(modem.catchUp());
+  QCOMPARE(modem.received(), QByteArray("AT+CSQ\r\n"));
+  QCOMPARE(withoutHeaders(readFile(logName())),
+           QStringLiteral("<COM1>WRITE\r\nAT+CSQ\r\n\r\n<COM1>CodeError: %1(%2)\r\n<COM1>READ\r\n\r\n")
+               .arg(ECANCELED)
+               .arg(SerialError(ECANCELED).text()));
+}
+
+void TestGsmLink::interruptWhileWriting() {
+  ModemSimulator modem;
+  ports_->map(1, modem.devicePath());
+  TWorkCom link(1, QString());
+  QCOMPARE(int(link.LastError), 0);
+  waitAMinute(link);
+  modem.clearRecord();
+  modem.setHeld(true);
+  // Far more than the line holds: the write waits for the modem to take it.
+  const QByteArray command = "AT+" + QByteArray(1 << 20, 'X') + "\r\n";
+  auto exchange = std::async(std::launch::async, [&link, &command] { return link.Exchange(command, "OK"); });
+  const bool writing = modem.waitForPending();
+  link.interrupt();
+  QVERIFY(writing);
+  QVERIFY2(returnsWithin10s(exchange), "the exchange did not return within 10 s of the interrupt");
+  QCOMPARE(int(link.LastError), 27);
+  modem.setHeld(false);
+  QVERIFY(modem.catchUp());
+  const QByteArray received = modem.received();
+  QVERIFY(!received.isEmpty());
+  QVERIFY(received.size() < command.size());
+  QVERIFY(command.startsWith(received)); // the write stopped and nothing followed it
 }
 
 QTEST_GUILESS_MAIN(TestGsmLink)

@@ -3,10 +3,15 @@
 #include "GsmTestSetup.h"
 #include "ModemSimulator.h"
 #include "common/Cp1251.h"
+#include "gsm/SerialPort.h"
 #include "gsm/TSendSMS.h"
 
 #include <QtTest>
+#include <cerrno>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 const QString kNumber = QStringLiteral("71234567890");
@@ -38,6 +43,11 @@ private slots:
   void writtenNumber();
   void invalidNumber_data();
   void invalidNumber();
+  void interruptedWhileWaiting_data();
+  void interruptedWhileWaiting();
+  void interruptedBeforeSending();
+  void interruptedAtAnyMoment_data();
+  void interruptedAtAnyMoment();
 
 private:
   // Sends text and returns the modem's record of this send only.
@@ -49,6 +59,12 @@ private:
   std::unique_ptr<ModemSimulator> modem_;
   std::unique_ptr<TSendSMS> link_;
   QString logName() const { return dir_->filePath(QStringLiteral("modem.log")); }
+  // A wait on the modem that only an interrupt ends within the test's hang guard.
+  void waitAMinute();
+  QByteArray interruptEntry() const {
+    return cp1251::encode(
+        QStringLiteral(": CodeError: %1(%2)\r\n").arg(ECANCELED).arg(SerialError(ECANCELED).text()));
+  }
   QByteArray errorEntry(int code) const {
     return cp1251::encode(QStringLiteral(u": Ошибка при отправке SMS. Код ошибки: %1\r\n").arg(code));
   }
@@ -283,6 +299,109 @@ void TestGsmSend::invalidNumber() {
   QCOMPARE(int(link_->LastError), 22);
   QVERIFY(link_->ErrorAnswer.contains(QStringLiteral("Invalid destination number")));
   QVERIFY(modem_->received().isEmpty());
+}
+
+void TestGsmSend::waitAMinute() {
+  link_->ReadTotalTimeoutConstant = 60000;
+  CommTimeouts timeouts = link_->CurrentTimeouts();
+  timeouts.ReadTotalTimeoutConstant = link_->ReadTotalTimeoutConstant;
+  QVERIFY(link_->ApplyTimeouts(timeouts));
+}
+
+void TestGsmSend::interruptedWhileWaiting_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("silentPdu"); // index of the PDU left unanswered; -1: the prompt is
+  QTest::addColumn<int>("commands");  // AT+CMGS lines the modem got
+  QTest::addColumn<int>("pdus");      // PDUs the modem got
+  QTest::addColumn<QByteArray>("lastBytes");
+  QTest::addColumn<bool>("pduWritten");
+  QTest::addColumn<int>("partsSent");
+  QTest::newRow("silent to AT+CMGS: nothing went out")
+      << "Hi" << -1 << 1 << 0 << QByteArray("\r\n") << false << 0;
+  QTest::newRow("prompt given, the PDU never answered")
+      << "Hi" << 0 << 1 << 1 << QByteArray("\x1a") << true << 0;
+  QTest::newRow("second of three parts never answered")
+      << QStringLiteral("x").repeated(300) << 1 << 2 << 2 << QByteArray("\x1a") << true << 1;
+}
+
+void TestGsmSend::interruptedWhileWaiting() {
+  QFETCH(QString, text);
+  QFETCH(int, silentPdu);
+  QFETCH(int, commands);
+  QFETCH(int, pdus);
+  QFETCH(QByteArray, lastBytes);
+  QFETCH(bool, pduWritten);
+  QFETCH(int, partsSent);
+  if (silentPdu < 0)
+    modem_->refusePrompt({});
+  else
+    modem_->refusePdu(silentPdu, {});
+  waitAMinute();
+  link_->MessageText = text;
+  link_->DestNumber = kNumber;
+  auto sending = std::async(std::launch::async, [this] { return link_->Send(); });
+  const bool reached = modem_->waitForReceived(commands, pdus);
+  link_->interrupt();
+  QVERIFY(reached);
+  // A hang guard: the modem would keep the link waiting a minute.
+  QVERIFY2(sending.wait_for(std::chrono::seconds(10)) == std::future_status::ready,
+           "Send() did not return within 10 s of the interrupt");
+  QVERIFY(!sending.get());
+  QVERIFY(link_->Interrupted());
+  QCOMPARE(int(link_->LastError), 27);
+  QCOMPARE(link_->PduWritten, pduWritten);
+  QCOMPARE(link_->PartsSent, partsSent);
+  QCOMPARE(readFile(logName()).count(interruptEntry()), 1);
+  // Nothing went to the modem after the interrupt: no further command, PDU or cancel.
+  QVERIFY(modem_->catchUp());
+  QCOMPARE(modem_->commands().size(), commands);
+  QCOMPARE(modem_->messages().size(), pdus);
+  QVERIFY2(modem_->received().endsWith(lastBytes), modem_->received().right(20).toHex().constData());
+}
+
+void TestGsmSend::interruptedBeforeSending() {
+  link_->interrupt();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QVERIFY(!send(QStringLiteral("Hi")));
+    QCOMPARE(int(link_->LastError), 27);
+    QVERIFY(!link_->PduWritten);
+    QCOMPARE(link_->PartsSent, 0);
+  }
+  QCOMPARE(link_->Exchange("AT\r\n", "OK"), QByteArray());
+  QCOMPARE(int(link_->LastError), 27);
+  QVERIFY(modem_->catchUp());
+  QVERIFY(modem_->received().isEmpty());
+  // One entry for the stop, not one per refused exchange, and none of them wrote.
+  const QByteArray log = readFile(logName());
+  QCOMPARE(log.count(interruptEntry()), 1);
+  QVERIFY(!log.contains("WRITE"));
+}
+
+void TestGsmSend::interruptedAtAnyMoment_data() {
+  QTest::addColumn<int>("afterPdus");
+  for (int n = 1; n <= 6; ++n)
+    QTest::addRow("after PDU %d", n) << n;
+}
+
+void TestGsmSend::interruptedAtAnyMoment() {
+  // Wherever the stop lands in a stream of submissions, PduWritten tells the truth: the modem
+  // got exactly the accepted PDUs, plus the one PduWritten owns up to.
+  QFETCH(int, afterPdus);
+  std::thread stopper([this, afterPdus] {
+    modem_->waitForReceived(0, afterPdus);
+    link_->interrupt();
+  });
+  int accepted = 0;
+  bool ok = true;
+  for (int i = 0; i < 2000 && ok; ++i) {
+    ok = send(QStringLiteral("Hi"));
+    accepted += link_->PartsSent;
+  }
+  stopper.join();
+  QVERIFY(!ok);
+  QCOMPARE(int(link_->LastError), 27);
+  QVERIFY(modem_->catchUp());
+  QCOMPARE(int(modem_->messages().size()), accepted + (link_->PduWritten ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestGsmSend)
