@@ -95,6 +95,11 @@ CREATE TABLE RB_OPTIONS (
   EMLOGIN    VARCHAR(30),
   EMPASS     VARCHAR(30),
   EMPOP      VARCHAR(30),
+  -- The sending limits: gateway messages in flight at once (1..256, NULL: 16) and at most
+  -- so many messages a second (0 or NULL: no cap). An older database gets these columns
+  -- added at the program's start.
+  INFLIGHT   INTEGER,
+  RATECAP    INTEGER,
   CONSTRAINT PK_RB_OPTIONS PRIMARY KEY (ID)
 );
 

@@ -25,8 +25,9 @@ INSERT INTO RB_OPER (ID, NAME, FTYPE) VALUES (3, 'opContains', 0);
 INSERT INTO RB_OPER (ID, NAME, FTYPE) VALUES (4, 'opGreater', 0);
 INSERT INTO RB_OPER (ID, NAME, FTYPE) VALUES (5, 'opLess', 0);
 
--- The single options row; the generator is set past its key.
-INSERT INTO RB_OPTIONS (ID, GSMTIME, COMRATE, COMBIT, COMSTOPBIT, COMPARITY) VALUES (1, 0, 57600, 8, 0, 0);
+-- The single options row; the generator is set past its key. The sending limits start at
+-- their defaults, written out (16 in flight, no rate cap), so the settings page shows them.
+INSERT INTO RB_OPTIONS (ID, GSMTIME, COMRATE, COMBIT, COMSTOPBIT, COMPARITY, INFLIGHT, RATECAP) VALUES (1, 0, 57600, 8, 0, 0, 16, 0);
 SET GENERATOR GEN_RB_OPTIONS_ID TO 1;
 
 COMMIT;

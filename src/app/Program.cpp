@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
+#include "data/Attachment.h"
 #include "data/DatabaseError.h"
 #include "data/DbSettings.h"
 #include "data/SchemaUpgrade.h"
@@ -30,9 +31,14 @@ bool Program::start() {
   }
   data_ = std::make_unique<TDModule>();
   try {
+    // A database of an older version gets the tables and columns this one needs, once,
+    // before the data sets select them.
+    {
+      Attachment db;
+      db.open(location, dbLoginSetting());
+      SchemaUpgrade::apply(db);
+    }
     data_->openAt(location, dbLoginSetting());
-    // A database of an older version gets the tables this one needs, once.
-    SchemaUpgrade::apply(data_->KyvBase);
   } catch (const SchemaUpgradeRefused &e) {
     startupError(GetIniText(LangConst().stJournalMissing).arg(location), e.text());
     data_.reset();

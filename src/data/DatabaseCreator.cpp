@@ -36,37 +36,56 @@ QString DatabaseCreator::demoScript() {
   return resourceText(QStringLiteral("demo.sql"));
 }
 
-QStringList DatabaseCreator::splitScript(const QString &script) {
+namespace {
+
+// Cuts text at each separator outside quotes and comments (and, when nested, outside
+// parentheses); pieces holding nothing but blanks and comments are dropped.
+QStringList splitOutside(const QString &text, QChar separator, bool nested) {
   QStringList out;
   QString current;
-  for (qsizetype i = 0; i < script.size(); ++i) {
-    const QChar c = script[i];
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
     if (c == u'\'' || c == u'"') {
-      const qsizetype close = script.indexOf(c, i + 1);
-      const qsizetype end = close < 0 ? script.size() : close + 1;
-      current += QStringView(script).sliced(i, end - i);
+      const qsizetype close = text.indexOf(c, i + 1);
+      const qsizetype end = close < 0 ? text.size() : close + 1;
+      current += QStringView(text).sliced(i, end - i);
       i = end - 1;
-    } else if (c == u'-' && script.mid(i, 2) == u"--") {
-      qsizetype end = script.indexOf(u'\n', i);
-      end = end < 0 ? script.size() : end;
-      current += QStringView(script).sliced(i, end - i);
+    } else if (c == u'-' && text.mid(i, 2) == u"--") {
+      qsizetype end = text.indexOf(u'\n', i);
+      end = end < 0 ? text.size() : end;
+      current += QStringView(text).sliced(i, end - i);
       i = end - 1;
-    } else if (c == u'/' && script.mid(i, 2) == u"/*") {
-      qsizetype end = script.indexOf(u"*/", i + 2);
-      end = end < 0 ? script.size() : end + 2;
-      current += QStringView(script).sliced(i, end - i);
+    } else if (c == u'/' && text.mid(i, 2) == u"/*") {
+      qsizetype end = text.indexOf(u"*/", i + 2);
+      end = end < 0 ? text.size() : end + 2;
+      current += QStringView(text).sliced(i, end - i);
       i = end - 1;
-    } else if (c == u';') {
+    } else if (c == separator && depth == 0) {
       if (hasStatement(current))
         out << current.trimmed();
       current.clear();
     } else {
+      if (nested && c == u'(')
+        ++depth;
+      else if (nested && c == u')' && depth > 0)
+        --depth;
       current += c;
     }
   }
   if (hasStatement(current))
     out << current.trimmed();
   return out;
+}
+
+} // namespace
+
+QStringList DatabaseCreator::splitScript(const QString &script) {
+  return splitOutside(script, u';', false);
+}
+
+QStringList DatabaseCreator::splitList(const QString &list) {
+  return splitOutside(list, u',', true);
 }
 
 void DatabaseCreator::runScript(Attachment &db, const QString &script) {

@@ -26,4 +26,7 @@ public:
   static void runScript(Attachment &db, const QString &script);
   // The statements of a script, without comments-only pieces. Quotes and comments may hold ';'.
   static QStringList splitScript(const QString &script);
+  // The items of a comma-separated list, such as a CREATE TABLE's columns and constraints:
+  // commas inside parentheses, quotes and comments do not split it.
+  static QStringList splitList(const QString &list);
 };

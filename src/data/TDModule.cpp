@@ -10,7 +10,7 @@ const QString TDModule::fieldsSelectSql =
 const QString TDModule::templateSelectSql = QStringLiteral("select FTEXT, ID, NAME\nfrom TEMPLATE");
 const QString TDModule::optionsSelectSql =
     QStringLiteral("select GSMLOG, GSMTIME, ID, LOGFILE, SHBLANCE, SHFROM, SHLOGIN, SHPASSWORD, COMBIT, "
-                   "COMCONTROL, COMPARITY, COMRATE, COMSTOPBIT, EMLOGIN, EMPASS, EMPOP\nfrom RB_OPTIONS");
+                   "COMCONTROL, COMPARITY, COMRATE, COMSTOPBIT, EMLOGIN, EMPASS, EMPOP, INFLIGHT, RATECAP\nfrom RB_OPTIONS");
 const QString TDModule::operSelectSql = QStringLiteral("select FTYPE, ID, NAME\nfrom RB_OPER");
 const QString TDModule::filterSelectSql = QStringLiteral("select FILT, ID, NAME\nfrom LISTFILT");
 

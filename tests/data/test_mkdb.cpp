@@ -66,6 +66,48 @@ private slots:
     QTEST(DatabaseCreator::splitScript(script), "statements");
   }
 
+  void splitList_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("columns") << "A INTEGER, B VARCHAR(20)" << QStringList{"A INTEGER", "B VARCHAR(20)"};
+    QTest::newRow("commas in parentheses")
+        << "N NUMERIC(10, 2), CONSTRAINT PK PRIMARY KEY (A, B)"
+        << QStringList{"N NUMERIC(10, 2)", "CONSTRAINT PK PRIMARY KEY (A, B)"};
+    QTest::newRow("commas in quotes") << "S VARCHAR(5) DEFAULT 'a,b', \"X,Y\" INTEGER"
+                                      << QStringList{"S VARCHAR(5) DEFAULT 'a,b'", "\"X,Y\" INTEGER"};
+    QTest::newRow("commas in comments") << "A INTEGER, -- first, second\n/* a, b */ B INTEGER"
+                                        << QStringList{"A INTEGER", "-- first, second\n/* a, b */ B INTEGER"};
+    QTest::newRow("trailing comma") << "A INTEGER,\n" << QStringList{"A INTEGER"};
+  }
+  void splitList() {
+    QFETCH(QString, list);
+    QTEST(DatabaseCreator::splitList(list), "items");
+  }
+
+  // --upgrade adds what an older database lacks, keeping its values, and says when there is
+  // nothing to add.
+  void upgradesAnOlderDatabase() {
+    const QString path = dir.filePath("older.fdb");
+    QCOMPARE(mkdb({path}).code, 0);
+    {
+      Attachment att;
+      att.open(path);
+      Transaction tr(att, Transaction::Ending::Commit);
+      for (const char *sql : {"ALTER TABLE RB_OPTIONS DROP INFLIGHT", "ALTER TABLE RB_OPTIONS DROP RATECAP",
+                              "UPDATE RB_OPTIONS SET GSMTIME = 7"}) {
+        Query(tr, QString::fromLatin1(sql)).execute();
+        tr.commit();
+      }
+    }
+    Run run = mkdb({"--upgrade", path});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("Added 2 objects to %1\n").arg(path));
+    QCOMPARE(count(path, "select count(*) from RB_OPTIONS where GSMTIME = 7 and INFLIGHT is null and RATECAP is null"), 1);
+    run = mkdb({"--upgrade", path});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, QString("%1 is up to date\n").arg(path));
+  }
+
   void createsADatabaseFromAnyFolder() {
     const QString path = dir.filePath("demo.fdb");
     const Run run = mkdb({"--demo", path}, QDir::rootPath());
