@@ -11,6 +11,7 @@ namespace gateway {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // Room for the dispatch engine's 256 parallel calls, each keeping its connection open.
 constexpr long keptConnections = 320;
@@ -18,7 +19,8 @@ constexpr long keptConnections = 320;
 constexpr size_t keptSpares = 256;
 // A transfer past its idle limit is looked at again this soon at the latest: libcurl may not
 // call the watch at once, and waking sooner would only spin.
-constexpr std::chrono::milliseconds idleRecheck{10};
+constexpr milliseconds idleRecheck{10};
+constexpr std::chrono::hours longestWait{24 * 365};
 
 QString libraryFailure(CURLMcode rc) {
   return QStringLiteral("The HTTP library failed: %1").arg(QString::fromUtf8(curl_multi_strerror(rc)));
@@ -79,8 +81,9 @@ void HttpMulti::post(quint64 tag, const QByteArray &url, const CurlHeaderList &h
   }
 }
 
-std::vector<HttpResult> HttpMulti::collect(std::chrono::milliseconds wait) {
-  const Clock::time_point deadline = Clock::now() + wait;
+std::vector<HttpResult> HttpMulti::collect(milliseconds wait) {
+  // Beyond this a wait is as good as endless, and the clock's arithmetic stays in range.
+  const Clock::time_point deadline = Clock::now() + std::clamp(wait, milliseconds(0), milliseconds(longestWait));
   std::vector<HttpResult> finished;
   finished.reserve(flights_.size()); // a transfer taken out of flight always finds its place
   for (;;) {
@@ -97,7 +100,7 @@ std::vector<HttpResult> HttpMulti::collect(std::chrono::milliseconds wait) {
       return finished;
     // libcurl wakes itself for its own timers (the connect limit); the idle limit is ours.
     const Clock::time_point until = nextIdleCheck(deadline);
-    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration{}));
+    const auto timeout = std::chrono::ceil<milliseconds>(std::max(until - now, Clock::duration{}));
     const CURLMcode polled =
         curl_multi_poll(multi_.get(), nullptr, 0, int(std::min<qint64>(timeout.count(), INT_MAX)), nullptr);
     if (polled != CURLM_OK)
@@ -110,7 +113,7 @@ Clock::time_point HttpMulti::nextIdleCheck(Clock::time_point until) const {
   for (const auto &[handle, flight] : flights_) {
     if (const auto idleEnd = flight.transfer->idleDeadline())
       // The watch ends a transfer only once the limit is passed, not when it is reached.
-      until = std::min(until, std::max(*idleEnd + std::chrono::milliseconds(1), soonest));
+      until = std::min(until, std::max(*idleEnd + milliseconds(1), soonest));
   }
   return until;
 }

@@ -304,8 +304,8 @@ private slots:
   }
 
   // wake() from another thread (here the server's, once the request is in) ends a collect()
-  // that would wait long, whether it comes while the collect() waits or before it starts; the
-  // transfer stays in flight.
+  // that would wait long, even for ever, whether it comes while the collect() waits or before
+  // it starts; the transfer stays in flight.
   void wakeEndsAWaitingCollect() {
     HttpMulti multi;
     AnswerGate gate(1, false, [&multi] { multi.wake(); });
@@ -329,7 +329,7 @@ private slots:
 
     multi.wake();
     started = Clock::now();
-    QVERIFY(multi.collect(longWait).empty());
+    QVERIFY(multi.collect(milliseconds::max()).empty());
     QVERIFY(Clock::now() - started < safetyNet);
     QCOMPARE(multi.inFlight(), 1);
     QCOMPARE(multi.abortAll(), std::vector<quint64>{7});
