@@ -53,7 +53,7 @@ KeyList textKeys() {
       {"TLabel", QStringList{"lbTitles",    "lbMainText",  "lbContacts",    "lbTemplate",   "lbPreview",
                              "lbTypeSend",  "lbSend",      "lbAbout",       "lbHelp",       "lbTempl",
                              "lbPrev",      "lbFullText",  "lbShLogin",     "lbShPass",     "lbCOM",
-                             "lbLang",      "lbGsmTime",   "lbEmLogin",     "lbEmPass",     "lbEmPOP",
+                             "lbLang",      "lbGsmTime",   "lbInFlight",    "lbRateCap",    "lbEmLogin",     "lbEmPass",     "lbEmPOP",
                              "lbNPhone",    "lbMessage",   "lbAbProgram",   "lbAbVersion",  "lbAbCopy",
                              "lbAbWarn",    "lbName",      "lbImPhone",     "lbImName",     "lbImBirth",
                              "lbRate",      "lbBit",       "lbStopBit",     "lbParity",     "lbControl",

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 SendingPage::SendingPage(QWidget *parent) : NotifyingPage("TS4", parent) {
@@ -65,6 +66,13 @@ void SendingPage::buildSettingsPage() {
   sbLogFile->setEnabled(false);
   lbGsmTime = ui::label(gbxOptions, "lbGsmTime", "Пауза между сообщениями, с");
   DBEdit1 = ui::edit(gbxOptions, "DBEdit1");
+  lbInFlight = ui::label(gbxOptions, "lbInFlight", "Сообщений в пути одновременно");
+  seInFlight = ui::make<QSpinBox>(gbxOptions, "seInFlight");
+  seInFlight->setRange(1, 256);
+  seInFlight->setValue(16);
+  lbRateCap = ui::label(gbxOptions, "lbRateCap", "Не больше сообщений в секунду (0 — без ограничения)");
+  seRateCap = ui::make<QSpinBox>(gbxOptions, "seRateCap");
+  seRateCap->setRange(0, 100000);
   lbEmLogin = ui::label(gbxOptions, "lbEmLogin", "Почтовый ящик: логин");
   DBEdit4 = ui::edit(gbxOptions, "DBEdit4");
   lbEmPass = ui::label(gbxOptions, "lbEmPass", "Пароль");
@@ -83,12 +91,15 @@ void SendingPage::buildSettingsPage() {
   logRow->addWidget(sbLogFile);
   // The messages about a field name it by its label.
   for (auto [label, edit] :
-       {std::pair{lbGsmTime, DBEdit1}, {lbEmLogin, DBEdit4}, {lbEmPass, DBEdit5}, {lbEmPOP, DBEdit6}})
+       {std::pair<QLabel *, QWidget *>{lbGsmTime, DBEdit1}, {lbInFlight, seInFlight}, {lbRateCap, seRateCap},
+        {lbEmLogin, DBEdit4}, {lbEmPass, DBEdit5}, {lbEmPOP, DBEdit6}})
     label->setBuddy(edit);
   auto *form = new QFormLayout(gbxOptions);
   form->addRow(lbLang, langRow);
   form->addRow(dbcbLog, logRow);
   form->addRow(lbGsmTime, DBEdit1);
+  form->addRow(lbInFlight, seInFlight);
+  form->addRow(lbRateCap, seRateCap);
   form->addRow(lbEmLogin, DBEdit4);
   form->addRow(lbEmPass, DBEdit5);
   form->addRow(lbEmPOP, DBEdit6);

@@ -6,6 +6,7 @@
 #include "gui/base/PageBuilder.h"
 
 class QComboBox;
+class QSpinBox;
 class GsmSubPage;
 
 class SendingPage : public NotifyingPage {
@@ -30,7 +31,8 @@ public:
   // Settings sub-page
   QWidget *pnlOptions;
   QCheckBox *cbGsm; // offers the modem sub-page (kyv.ini [params] GSM)
-  QLabel *lbLang, *lbGsmTime, *lbEmLogin, *lbEmPass, *lbEmPOP;
+  QLabel *lbLang, *lbGsmTime, *lbInFlight, *lbRateCap, *lbEmLogin, *lbEmPass, *lbEmPOP;
+  QSpinBox *seInFlight, *seRateCap; // the sending limits, INFLIGHT and RATECAP
   QComboBox *cbxLang;
   QPushButton *butApply, *butSave;
   DBCheckBox *dbcbLog;

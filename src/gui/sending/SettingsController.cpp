@@ -4,6 +4,7 @@
 #include "common/Cp1251.h"
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
+#include "data/SendingLimits.h"
 #include "data/TDModule.h"
 #include "gui/base/FieldNotices.h"
 #include "gui/base/Language.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QSpinBox>
 
 namespace {
 // The pause takes the characters of an integer only: an optional sign and digits, few
@@ -42,6 +44,10 @@ SettingsController::SettingsController(SendingPage *page, QWidget *window, TDMod
     const int pause = text.toInt(&ok);
     edited(QStringLiteral("GSMTIME"), ok ? QVariant(pause) : QVariant());
   });
+  const std::pair<QSpinBox *, QString> numberFields[] = {{page_->seInFlight, "INFLIGHT"},
+                                                         {page_->seRateCap, "RATECAP"}};
+  for (const auto &[box, field] : numberFields)
+    connect(box, &QSpinBox::valueChanged, this, [this, field](int value) { edited(field, value); });
   const std::pair<QLineEdit *, QString> textFields[] = {
       {page_->DBEdit4, "EMLOGIN"}, {page_->DBEdit5, "EMPASS"}, {page_->DBEdit6, "EMPOP"}};
   for (const auto &[edit, field] : textFields)
@@ -73,6 +79,14 @@ void SettingsController::showRow() {
   page_->dbcbLog->setChecked(options.value(QStringLiteral("GSMLOG")).toInt() == 1);
   page_->dbeLogFile->setText(text("LOGFILE"));
   page_->DBEdit1->setText(text("GSMTIME"));
+  // A NULL limit (a row from before the limits) shows the default it stands for.
+  const SendingLimits defaults;
+  const std::pair<QSpinBox *, std::pair<const char *, int>> numbers[] = {
+      {page_->seInFlight, {"INFLIGHT", defaults.inFlight}}, {page_->seRateCap, {"RATECAP", defaults.rateCap}}};
+  for (const auto &[box, stored] : numbers) {
+    const QVariant value = options.value(QString::fromLatin1(stored.first));
+    box->setValue(value.isNull() ? stored.second : value.toInt());
+  }
   page_->DBEdit4->setText(text("EMLOGIN"));
   page_->DBEdit5->setText(text("EMPASS"));
   page_->DBEdit6->setText(text("EMPOP"));

@@ -1,6 +1,6 @@
 // The settings sub-pages over a real database: edit mode while the page shows, storing on
-// leaving and on the save buttons, the gateway edits, the log file chooser, the pause edit
-// and the language choice.
+// leaving and on the save buttons, the gateway edits, the log file chooser, the pause edit,
+// the sending limits and the language choice.
 #include "common/AppPaths.h"
 #include "common/Cp1251.h"
 #include "common/IniFile.h"
@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -66,6 +67,9 @@ private slots:
   void logBoxOnlyEnablesChooser();
   void pauseEditTakesIntegerCharactersOnly_data();
   void pauseEditTakesIntegerCharactersOnly();
+  void sendingLimitsAreStoredAndShownAgain_data();
+  void sendingLimitsAreStoredAndShownAgain();
+  void emptySendingLimitsShowTheirDefaultsAndStayEmpty();
   void applyingLanguageWithNothingSelectedStoresEmptyName();
   void emptyOptionsTableGetsItsRowOnFirstSave();
   void unstorableCharacterIsRefusedAndKept_data();
@@ -260,6 +264,68 @@ void TestSettings::pauseEditTakesIntegerCharactersOnly() {
   QCOMPARE(page->DBEdit1->text(), shown);
   c->TS4Hide();
   QCOMPARE(stored("GSMTIME"), value);
+}
+
+void TestSettings::sendingLimitsAreStoredAndShownAgain_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("column");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("value"); // stored, and shown once the page is made anew
+  QTest::newRow("in flight") << "seInFlight"
+                             << "INFLIGHT"
+                             << "40" << 40;
+  QTest::newRow("in flight: none refused") << "seInFlight"
+                                           << "INFLIGHT"
+                                           << "0" << 16;
+  QTest::newRow("in flight: past the most refused") << "seInFlight"
+                                                    << "INFLIGHT"
+                                                    << "300" << 30;
+  QTest::newRow("rate cap") << "seRateCap"
+                            << "RATECAP"
+                            << "250" << 250;
+  QTest::newRow("rate cap: past the most refused") << "seRateCap"
+                                                   << "RATECAP"
+                                                   << "100001" << 10000;
+  QTest::newRow("rate cap: negative refused") << "seRateCap"
+                                              << "RATECAP"
+                                              << "-5" << 5;
+}
+
+void TestSettings::sendingLimitsAreStoredAndShownAgain() {
+  QFETCH(QString, box);
+  QFETCH(QString, column);
+  QFETCH(QString, typed);
+  QFETCH(int, value);
+  c->TS4Show();
+  auto *spin = page->findChild<QSpinBox *>(box);
+  QVERIFY(spin);
+  spin->selectAll();
+  QTest::keyClicks(spin, typed);
+  c->TS4Hide();
+  QCOMPARE(stored(column).toInt(), value);
+
+  c.reset();
+  page.reset();
+  dm->close();
+  dm->openAt(database->path());
+  page = std::make_unique<SendingPage>();
+  c = std::make_unique<SettingsController>(page.get(), page.get(), dm.get());
+  QCOMPARE(page->findChild<QSpinBox *>(box)->value(), value);
+}
+
+// A row from before the limits holds NULL: the boxes show the defaults it stands for, and
+// leaving the page writes nothing in their place.
+void TestSettings::emptySendingLimitsShowTheirDefaultsAndStayEmpty() {
+  exec("UPDATE RB_OPTIONS SET INFLIGHT = NULL, RATECAP = NULL");
+  dm->IBOptions.refresh();
+  QCOMPARE(page->seInFlight->value(), 16);
+  QCOMPARE(page->seRateCap->value(), 0);
+  c->TS4Show();
+  QTest::keyClicks(page->DBEdit4, "mailuser");
+  c->TS4Hide();
+  QCOMPARE(stored("EMLOGIN").toString(), QString("mailuser"));
+  QVERIFY(!stored("INFLIGHT").isValid());
+  QVERIFY(!stored("RATECAP").isValid());
 }
 
 void TestSettings::applyingLanguageWithNothingSelectedStoresEmptyName() {
