@@ -64,25 +64,34 @@ private slots:
     QVERIFY(dialogs.shown.isEmpty());
   }
 
-  // A database made before the run journal opens, gets the journal's tables at start, and
-  // the window lists its (empty) journal.
-  void olderDatabaseGetsTheJournal() {
+  // A database made before the run journal or the sending limits opens, gets the tables and
+  // columns at start, before the data sets read them, and the window lists its (empty) journal.
+  void olderDatabaseIsUpgraded_data() {
+    QTest::addColumn<QStringList>("older");
+    const QStringList journal{"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS", "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"};
+    const QStringList limits{"ALTER TABLE RB_OPTIONS DROP INFLIGHT", "ALTER TABLE RB_OPTIONS DROP RATECAP"};
+    QTest::newRow("without the journal") << journal;
+    QTest::newRow("without the sending limits") << limits;
+    QTest::newRow("without either") << journal + limits;
+  }
+  void olderDatabaseIsUpgraded() {
+    QFETCH(QStringList, older);
     AppFolder folder;
     folder.copyShippedFiles();
     TestDatabase db;
     {
-      Attachment older;
-      older.open(db.path());
-      Transaction tr(older, Transaction::Ending::Commit);
-      for (const char *sql : {"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS", "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"}) {
-        Query(tr, QString::fromLatin1(sql)).execute();
+      Attachment att;
+      att.open(db.path());
+      Transaction tr(att, Transaction::Ending::Commit);
+      for (const QString &sql : older) {
+        Query(tr, sql).execute();
         tr.commit();
       }
     }
     db.registerAsDbName();
     ScriptedDialogs dialogs;
     Program program;
-    QVERIFY(program.start());
+    QVERIFY2(program.start(), qPrintable(dialogs.shown.isEmpty() ? QString() : dialogs.shown[0].text));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(program.mainWindow());
     QCOMPARE(program.mainWindow()->TS5->tvRuns->topLevelItemCount(), 0);

@@ -78,9 +78,9 @@ private slots:
     QVERIFY(dialogs.shown.isEmpty());
   }
 
-  // A database made before the journal, opened with a login that may use its tables but not
-  // create new ones: one message names the command that adds them, and no window opens. Once
-  // the owner has run it, the same login starts.
+  // A database made before the journal and the sending limits, opened with a login that may
+  // use its tables but not create or alter them: one message names the command that adds
+  // what is missing, and no window opens. Once the owner has run it, the same login starts.
   void aLoginThatMayNotAddTheJournal() {
     const QString older = server->location(dir.filePath(QStringLiteral("older.fdb")));
     DatabaseCreator::create(older, false, own);
@@ -90,7 +90,8 @@ private slots:
       admin.open(older, own);
       Transaction tr(admin, Transaction::Ending::Commit);
       QStringList statements{"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS",
-                             "DROP SEQUENCE GEN_DISPATCH_RUNS_ID", "CREATE USER CLERK PASSWORD 'clerk''s own'"};
+                             "DROP SEQUENCE GEN_DISPATCH_RUNS_ID", "ALTER TABLE RB_OPTIONS DROP INFLIGHT",
+                             "ALTER TABLE RB_OPTIONS DROP RATECAP", "CREATE USER CLERK PASSWORD 'clerk''s own'"};
       for (const char *table : {"LISTGROUPS", "CONTACTS", "TEMPLATE", "LISTFILT", "RB_FIELDS", "RB_OPER", "RB_OPTIONS"})
         statements << QStringLiteral("GRANT ALL ON %1 TO USER CLERK").arg(QLatin1String(table));
       for (const char *generator : {"GEN_LISTGROUPS_ID", "GEN_CONTACTS_ID", "GEN_TEMPLATE_ID", "GEN_LISTFILT_ID",
