@@ -2,7 +2,7 @@
 //   brisklane-mkdb [--demo] [LOGIN] PATH             create PATH (with a demo group when asked)
 //   brisklane-mkdb --register [LOGIN] PATH           set the per-user "DBName" to PATH
 //   brisklane-mkdb --register-if-unset [LOGIN] PATH  the same, only when "DBName" is empty
-//   brisklane-mkdb --upgrade [LOGIN] PATH            add the tables a newer program needs
+//   brisklane-mkdb --upgrade [LOGIN] PATH            add the tables and columns a newer program needs
 // LOGIN is --user NAME and/or --password (the password is read from standard input, without
 // echo on a terminal, so it never shows on a command line). Creating, the database is owned
 // by that user; registering records "DBUser" and "DBPassword" as given, removing the ones not
