@@ -76,11 +76,6 @@ int countOf(Attachment &db, const QString &query) {
   return q.value(0).toInt();
 }
 
-// TEMPORARY until the settings row holds the limits.
-SendLimits readSendLimits(Attachment &) {
-  return {};
-}
-
 } // namespace
 
 DispatchChannels DispatchChannels::standard() {
@@ -235,7 +230,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     if (stop_.requested())
       channel->interrupt();
     SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_},
-                  limits_.value_or(readSendLimits(db_)), plan.counts);
+                  limits_ ? *limits_ : readSendingLimits(db_), plan.counts);
     try {
       end = loop.run();
     } catch (...) {

@@ -82,7 +82,7 @@ public:
   void setPause(Pause pause) { pause_ = std::move(pause); }
 
   // Instead of the settings row's (tests and benchmarks).
-  void setLimits(std::optional<SendLimits> limits) { limits_ = limits; }
+  void setLimits(std::optional<SendingLimits> limits) { limits_ = limits; }
 
   // The state of the last run, as the end of the run leaves it.
   int MessageCount() const { return messageCount_; }
@@ -103,7 +103,7 @@ private:
   StopSignal stop_;
   std::mutex channelMutex_;
   DispatchChannel *currentChannel_ = nullptr; // the channel a stop must wake
-  std::optional<SendLimits> limits_;
+  std::optional<SendingLimits> limits_;
   Clock clock_;
   Pause pause_;
   std::mutex requestMutex_;

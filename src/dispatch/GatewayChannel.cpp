@@ -1,22 +1,20 @@
 #include "dispatch/GatewayChannel.h"
 
 #include "gateway/GatewayError.h"
-#include "gateway/Sms.h"
+#include "gateway/HttpMulti.h"
 
 #include <exception>
 
-GatewayChannel::GatewayChannel(std::optional<gateway::HttpTimeouts> timeouts) : timeouts_(timeouts) {}
+namespace {
 
-SendOutcome GatewayChannel::send(const TRecSMS &message, const RecipientInputs &inputs) {
+// What the gateway's answer to one SendSMS call, or its failure, means for the recipient.
+template <class Send> SendOutcome outcomeOf(const QString &phone, Send &&call) {
   SendOutcome outcome;
-  outcome.phone = message.Phone;
+  outcome.phone = phone;
   ArrayOfInt result;
   // The answer text belongs to this call alone.
   try {
-    const std::unique_ptr<GatewayProxy> proxy = CreateGatewayProxy();
-    if (timeouts_)
-      proxy->setTimeouts(*timeouts_);
-    result = proxy->SendSMS(inputs.login, inputs.password, message.Phone, message.Text);
+    result = call();
   } catch (const GatewayUnreachable &e) {
     outcome.reach = SendOutcome::Reach::NeverLeft;
     outcome.answer = e.text();
@@ -38,4 +36,73 @@ SendOutcome GatewayChannel::send(const TRecSMS &message, const RecipientInputs &
     outcome.error = 1000;
   }
   return outcome;
+}
+
+} // namespace
+
+GatewayChannel::GatewayChannel(std::optional<gateway::HttpTimeouts> timeouts) : timeouts_(timeouts) {}
+
+GatewayChannel::~GatewayChannel() = default;
+
+int GatewayChannel::open(int, const QString &) {
+  multi_ = std::make_unique<gateway::HttpMulti>();
+  return 0;
+}
+
+void GatewayChannel::submit(const TRecSMS &message, const RecipientInputs &inputs) {
+  Call call{message.Id, message.Phone, nullptr, {}};
+  const SendOutcome refused = outcomeOf(message.Phone, [&] {
+    call.proxy = CreateGatewayProxy();
+    if (timeouts_)
+      call.proxy->setTimeouts(*timeouts_);
+    call.prepared = call.proxy->prepareSendSMS(inputs.login, inputs.password, message.Phone, message.Text);
+    // The header lines are this thread's own: the run's thread prepares and posts every call.
+    multi_->post(quint64(message.Id), call.prepared.url, *call.prepared.headers, call.prepared.body,
+                 call.proxy->timeouts());
+    return ArrayOfInt{0, 0, 0};
+  });
+  if (refused.accepted)
+    calls_.emplace(quint64(message.Id), std::move(call));
+  else
+    refused_.append({message.Id, refused});
+}
+
+QList<ChannelResult> GatewayChannel::collect(std::chrono::milliseconds wait) {
+  QList<ChannelResult> results = std::exchange(refused_, {});
+  if (calls_.empty())
+    return results;
+  for (gateway::HttpResult &ended : multi_->collect(results.isEmpty() ? wait : std::chrono::milliseconds(0))) {
+    const auto found = calls_.find(ended.tag);
+    if (found == calls_.end())
+      continue;
+    const Call call = std::move(found->second);
+    calls_.erase(found);
+    results.append({call.id, outcomeOf(call.phone, [&] {
+                      if (ended.failure)
+                        std::rethrow_exception(ended.failure);
+                      return call.proxy->readSendSMS(ended.reply, call.prepared);
+                    })});
+  }
+  return results;
+}
+
+void GatewayChannel::interrupt() {
+  if (multi_)
+    multi_->wake();
+}
+
+AbandonedMessages GatewayChannel::abandon() {
+  AbandonedMessages dropped;
+  for (const ChannelResult &refused : std::exchange(refused_, {}))
+    dropped.notSent.append(refused.id);
+  if (multi_)
+    for (quint64 tag : multi_->abortAll())
+      dropped.unknown.append(qint32(tag));
+  calls_.clear();
+  return dropped;
+}
+
+void GatewayChannel::close() {
+  abandon();
+  multi_.reset();
 }

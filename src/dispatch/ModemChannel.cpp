@@ -38,7 +38,9 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   outcome.phone = link.DestNumber;
   if (!outcome.accepted)
     outcome.answer = link.ErrorAnswer;
-  if (link.DeviceGone()) {
+  if (outcome.error == link_error::Interrupted)
+    outcome.reach = link.PduWritten ? SendOutcome::Reach::NoAnswer : SendOutcome::Reach::NeverLeft;
+  else if (link.DeviceGone()) {
     outcome.reach = link.PduWritten ? SendOutcome::Reach::NoAnswer : SendOutcome::Reach::NeverLeft;
     outcome.answer = QStringLiteral("COM%1: %2").arg(link.PortNumber).arg(link.GoneText());
   }
@@ -47,11 +49,12 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
 
 void ModemChannel::interrupt() {
   std::lock_guard lock(linkMutex_);
-  // TODO wake the link's wait
+  if (link_)
+    link_->interrupt();
 }
 
-bool ModemChannel::cutShort(const SendOutcome &) const {
-  return false;
+bool ModemChannel::cutShort(const SendOutcome &outcome) const {
+  return !outcome.accepted && outcome.error == link_error::Interrupted;
 }
 
 void ModemChannel::close() {

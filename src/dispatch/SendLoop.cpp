@@ -17,7 +17,7 @@ milliseconds atLeastZero(std::chrono::steady_clock::duration span) {
 
 } // namespace
 
-SendLoop::SendLoop(Parts parts, SendLimits limits, RunCounts &counts)
+SendLoop::SendLoop(Parts parts, SendingLimits limits, RunCounts &counts)
     : parts_(std::move(parts)), limits_(limits), counts_(counts), rate_(limits.rateCap) {}
 
 int SendLoop::limit() const {

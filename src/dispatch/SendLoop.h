@@ -10,6 +10,7 @@
 //
 // A stop lets the messages in the air come back for half a second, then drops the rest:
 // their outcome is unknown and the journal says so at the run's end.
+#include "data/SendingLimits.h"
 #include "dispatch/DispatchChannel.h"
 #include "dispatch/DispatchWindow.h"
 #include "dispatch/RateCap.h"
@@ -24,11 +25,6 @@
 class MessageStream;
 class RunRecorder;
 class StopSignal;
-
-struct SendLimits {
-  int inFlight = 16; // messages in the air at once (the channel may take fewer)
-  int rateCap = 0;   // messages per second; 0: no cap
-};
 
 class SendLoop {
 public:
@@ -51,7 +47,7 @@ public:
     Pause pause; // the pause after a message when GSMTIME asks for one
   };
 
-  SendLoop(Parts parts, SendLimits limits, RunCounts &counts);
+  SendLoop(Parts parts, SendingLimits limits, RunCounts &counts);
 
   End run();
 
@@ -79,7 +75,7 @@ private:
   void waitForRate();
 
   Parts parts_;
-  SendLimits limits_;
+  SendingLimits limits_;
   RunCounts &counts_;
   RateCap rate_;
   QHash<qint32, TRecSMS> inFlight_;

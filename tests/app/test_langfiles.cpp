@@ -101,7 +101,7 @@ KeyList emptyKeys() {
 KeyList ownTextControls() {
   return {
       {"TToolButton", {"sbLogFile"}},
-      {"TLabel", {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRefreshSummary"}},
+      {"TLabel", {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRunFigures", "lbRefreshSummary"}},
   };
 }
 

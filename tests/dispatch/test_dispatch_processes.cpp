@@ -88,14 +88,17 @@ bool holdsFile(const QString &path) {
 class TestDispatchProcesses : public QObject {
   Q_OBJECT
 
+  static constexpr int inFlight = 64;
+
 private slots:
   void initTestCase() { keepTrafficLocal(); }
 
-  // SIGKILL in the middle of a 1000-recipient run: every recipient whose line was shown has
-  // its outcome committed; at most the recipient in hand has one without a line; the rest
-  // of the group keeps the reset, the other group is untouched.
+  // SIGKILL in the middle of a 1000-recipient run, 64 messages in flight: every recipient
+  // whose line was shown has its outcome committed; at most those in the air have one
+  // without a line; the rest of the group keeps the reset, the other group is untouched.
   void dispatchKilledInTheMiddle() {
     DispatchDatabase data;
+    data.setLimits(inFlight);
     data.addGroup(1);
     data.addGroup(2);
     data.addContacts(1, 1, 1000);
@@ -148,18 +151,19 @@ private slots:
         QCOMPARE(s, (Status{2, QVariant(), QVariant(), 0, 0, QVariant()}));
       }
     }
-    QVERIFY(recordedWithoutLine <= 1);
+    QVERIFY2(recordedWithoutLine <= inFlight, qPrintable(QString::number(recordedWithoutLine)));
     for (int id = 1001; id <= 1010; ++id)
       QCOMPARE(data.status(id), DispatchDatabase::earlier());
   }
 
-  // Killed with SIGKILL at ten random moments of a 2,000-recipient run, each time started
-  // again and continued, the unknown recipients settled as an operator who asked the
-  // gateway would: no number ever reaches the gateway twice, the unknown ones offered are
-  // exactly those the gateway saw without a recorded answer (at most the one in flight), and
-  // at the end everyone is accepted once.
+  // Killed with SIGKILL at ten random moments of a 2,000-recipient run with 64 messages in
+  // flight, each time started again and continued, the unknown recipients settled as an
+  // operator who asked the gateway would: no number ever reaches the gateway twice, the
+  // unknown ones offered are exactly those the gateway saw without a recorded answer and
+  // those in the air (at most the 64 in flight), and at the end everyone is accepted once.
   void killedTenTimesAndContinued() {
     DispatchDatabase data;
+    data.setLimits(inFlight);
     data.addGroup(1);
     data.addContacts(1, 1, 2000);
     const QString path = data.database.path();
@@ -224,13 +228,17 @@ private slots:
         }
         const QSet<QString> seenUnrecorded = seen - recorded;
         QVERIFY2(seenUnrecorded == (unknown & seen), qPrintable(QStringLiteral("seed %1").arg(seed)));
-        QVERIFY2(unknown.size() <= 1, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        QVERIFY2(unknown.size() <= inFlight, qPrintable(QStringLiteral("seed %1").arg(seed)));
         qInfo("kill %d: %lld recorded, %lld unknown (seed %u)", kill, qlonglong(recorded.size()),
               qlonglong(unknown.size()), seed);
-        // What an operator who asked the gateway would choose.
-        choice = unknown.isEmpty() ? QStringLiteral("leave")
-                 : (unknown - seen).isEmpty() ? QStringLiteral("sent")
-                                              : QStringLiteral("again");
+        // What an operator who asked the gateway would do: those it got count as sent, the
+        // others go again.
+        QList<qint32> reached;
+        for (const JournalItem &item : JournalQuery(data.db).unknownItems(run))
+          if (seen.contains(item.phone))
+            reached.append(item.contactId);
+        RunJournal(data.db).countSent(run, reached);
+        choice = QStringLiteral("again");
       }
       data.db.close();
     }
@@ -256,6 +264,7 @@ private slots:
   }
   void gatewayGoneInTheMiddle() {
     QFETCH(int, signalNumber);
+    // One at a time: the test counts which message was in hand.
     auto demo = std::make_unique<DemoGatewayProcess>();
     QTRY_VERIFY_WITH_TIMEOUT(!demo->url().isEmpty(), 30000);
     AppFolder folder;
@@ -263,6 +272,7 @@ private slots:
     DispatchDatabase data;
     data.addGroup(1);
     data.addContacts(1, 1, 8);
+    data.setLimits(1);
     RecordingWindow window;
     window.inputs = runInputs(data.db, QStringLiteral("[NAM]"));
     window.onLine = [&](int i) {

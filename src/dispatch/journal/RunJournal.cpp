@@ -45,6 +45,22 @@ QList<std::pair<QVariant, QDateTime>> unknownItems(Transaction &transaction, qin
   return items;
 }
 
+// Records unknown recipients as accepted, at the moment each went out.
+void recordSent(Transaction &transaction, qint32 runId, const QList<std::pair<QVariant, QDateTime>> &items) {
+  Query contact(transaction, QStringLiteral("UPDATE CONTACTS SET SEND = 1, DATESEND = :DATESEND, TIMESEND = "
+                                            ":TIMESEND, FERROR = 0 WHERE ID = :ID"));
+  Query item(transaction, QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1 WHERE RUNID = :RUNID AND "
+                                         "CONTACTID = :ID AND STATE = %2")
+                              .arg(int(ItemState::Accepted))
+                              .arg(int(ItemState::Unknown)));
+  for (const auto &[id, sent] : items) {
+    contact.setParams({{"ID", id}, {"DATESEND", sent.date()}, {"TIMESEND", sent.time()}});
+    contact.execute();
+    item.setParams({{"RUNID", runId}, {"ID", id}});
+    item.execute();
+  }
+}
+
 // Locks the run's row for the transaction and tells whether it may be taken up: it exists,
 // and no live program is sending it.
 void claim(Transaction &transaction, qint32 runId) {
@@ -122,12 +138,7 @@ JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const
     execute(transaction, itemsIn(ItemState::Unknown, ItemState::Waiting), items);
     break;
   case journal::UnknownChoice::CountSent:
-    for (const auto &[contact, sent] : unknownItems(transaction, runId))
-      execute(transaction,
-              QStringLiteral("UPDATE CONTACTS SET SEND = 1, DATESEND = :DATESEND, TIMESEND = :TIMESEND, FERROR = 0 "
-                             "WHERE ID = :ID"),
-              {{"ID", contact}, {"DATESEND", sent.date()}, {"TIMESEND", sent.time()}});
-    execute(transaction, itemsIn(ItemState::Unknown, ItemState::Accepted), items);
+    recordSent(transaction, runId, unknownItems(transaction, runId));
     break;
   case journal::UnknownChoice::Leave:
     break;
@@ -138,6 +149,17 @@ JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const
           {{"ID", runId}, {"STATE", int(RunState::Running)}});
   transaction.commit();
   return run(runId);
+}
+
+void RunJournal::countSent(qint32 runId, const QList<qint32> &contacts) {
+  Transaction transaction(db_, Transaction::Ending::Rollback);
+  claim(transaction, runId);
+  QList<std::pair<QVariant, QDateTime>> chosen;
+  for (const auto &[contact, sent] : unknownItems(transaction, runId))
+    if (contacts.contains(contact.toInt()))
+      chosen.append({contact, sent});
+  recordSent(transaction, runId, chosen);
+  transaction.commit();
 }
 
 void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, const QList<qint32> &notSent) {

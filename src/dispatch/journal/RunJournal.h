@@ -38,6 +38,11 @@ public:
   // when the run is going on elsewhere or does not exist.
   JournalRun resume(qint32 runId, journal::UnknownChoice choice, const QDateTime &when);
 
+  // Some unknown recipients of an ended run, as the gateway's or the phone's records show
+  // them to have gone out: recorded accepted, the others left unknown. Throws JournalError
+  // as resume() does.
+  void countSent(qint32 runId, const QList<qint32> &contacts);
+
   // Records the run's end: notSent, marked in flight but never sent, go back to waiting;
   // whatever else is still in flight had no outcome recorded and becomes unknown; a finished
   // run's recipients still waiting (their contact is gone, or a later run took them) become
