@@ -9,15 +9,20 @@ class TSmsThread : public Worker {
   Q_OBJECT
 public:
   using Worker::Worker;
+  ~TSmsThread() override { stop(); }
 
   // Set or cleared while the worker is idle; without a run a wake-up does nothing.
   void setRun(DispatchRun *run) { run_ = run; }
   DispatchRun *run() const { return run_; }
 
 protected:
-  void job() override {
-    if (DispatchRun *run = run_)
-      run->perform();
+  void job(std::stop_token stop) override {
+    DispatchRun *run = run_;
+    if (!run)
+      return;
+    // The worker stopping stops the run as the start button would.
+    std::stop_callback stopRun(stop, [run] { run->requestStop(); });
+    run->perform();
   }
 
 private:

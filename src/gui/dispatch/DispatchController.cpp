@@ -14,7 +14,6 @@
 #include "select/RecipientSelection.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -42,13 +41,10 @@ DispatchController::DispatchController(DispatchPage &page, QLabel &statusPanel, 
 }
 
 DispatchController::~DispatchController() {
-  detached_ = true;
+  // The run's calls onto this thread fail from now on, so it ends without the window.
+  calls_.detach();
   run_.requestStop();
-  // The worker may be waiting for a call onto this thread: serve it until the run is over.
-  while (thread_.busy()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
+  thread_.waitIdle();
   thread_.setRun(nullptr);
 }
 
@@ -94,7 +90,7 @@ void DispatchController::jobEnded() {
 }
 
 void DispatchController::setBusy(bool on) {
-  onWindowThread(*this, [&] {
+  calls_([&] {
     if (on == busy_)
       return;
     busy_ = on;
@@ -103,11 +99,11 @@ void DispatchController::setBusy(bool on) {
 }
 
 void DispatchController::reopenContacts() {
-  onWindowThread(*this, [&] {
+  calls_([&] {
     DataSet &contacts = data_.IBContacts;
     // A contact being edited in its dialog keeps its edit; the list shows the run's rows
     // when the dialog is done.
-    if (detached_ || contacts.isEditing())
+    if (contacts.isEditing())
       return;
     contacts.close();
     contacts.open();
@@ -115,7 +111,7 @@ void DispatchController::reopenContacts() {
 }
 
 RunInputs DispatchController::runInputs() {
-  return onWindowThread(*this, [&] {
+  return calls_([&] {
     RunInputs in;
     in.templateText = inputs_.mmTemplate->toPlainText();
     in.placeholders = placeholderTable();
@@ -130,7 +126,7 @@ RunInputs DispatchController::runInputs() {
 }
 
 RecipientInputs DispatchController::recipientInputs() {
-  return onWindowThread(*this, [&] {
+  return calls_([&] {
     return RecipientInputs{inputs_.edLoginSh->text(), inputs_.edPassSh->text(),
                            inputs_.cbFlashAll->isChecked()};
   });
@@ -152,9 +148,7 @@ void DispatchController::showCounts(const RunCounts &counts) {
 }
 
 void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
-  onWindowThread(*this, [&] {
-    if (detached_)
-      return;
+  calls_([&] {
     statusPanel_.clear();
     page_.pbSend->setValue(0);
     startButton_.showStop(LangConst().stStop);
@@ -169,9 +163,7 @@ void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
 }
 
 void DispatchController::RecipientsDone(const QStringList &resultLines, const RunCounts &counts) {
-  onWindowThread(*this, [&] {
-    if (detached_)
-      return;
+  calls_([&] {
     // One append for the batch: the list lays out once.
     if (!resultLines.isEmpty()) {
       QString shown = resultLines.join(QLatin1Char('\n'));
@@ -183,9 +175,7 @@ void DispatchController::RecipientsDone(const QStringList &resultLines, const Ru
 }
 
 void DispatchController::RunFinished(const RunEnd &end) {
-  onWindowThread(*this, [&] {
-    if (detached_)
-      return;
+  calls_([&] {
     startButton_.restore();
     if (run_.MessageCount() > 0)
       page_.pbSend->setValue(page_.pbSend->maximum());

@@ -10,6 +10,7 @@
 #include "dispatch/DispatchWindow.h"
 #include "dispatch/RunPace.h"
 #include "gui/dispatch/StartButton.h"
+#include "gui/dispatch/WindowThreadCall.h"
 
 #include <QObject>
 #include <QString>
@@ -90,11 +91,10 @@ private:
   ArmedTimer *timer_;
   StartButton startButton_;
   DispatchRun run_;
+  WindowCalls calls_{*this}; // the run's calls onto the window thread
   RunPace pace_;     // on the window thread
   int messageCount_ = 0; // of the run going
   bool busy_ = false;
   bool closing_ = false;
-  // Set while the controller goes: the worker's last calls no longer touch the window.
-  std::atomic<bool> detached_{false};
   QString pendingError_;
 };

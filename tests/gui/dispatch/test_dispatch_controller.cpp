@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +108,8 @@ private slots:
                              3, 7);
     f_->addContact(f_->addGroup(QStringLiteral("Others")), QStringLiteral("Other"),
                    QStringLiteral("79009999999"), 3, 7);
+    // One message at a time: the tests hold or stop a run at a chosen recipient.
+    f_->execute(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = 1"));
     f_->reload();
     f_->window->Selection.cbGroupClick(true, group_);
     f_->window->TS2->mmTemplate->setPlainText(QStringLiteral("Hello [NAM]"));
@@ -221,26 +224,30 @@ private slots:
     QCOMPARE(gateway_->requests().size(), 4);
   }
 
-  // Closing the main window during a run: the recipient in hand is finished and recorded,
-  // then the window closes; no stop message.
+  // Closing the main window during a run whose last two messages the gateway never answers:
+  // the window closes once the run has stopped; the answered ones are recorded and shown,
+  // the two in the air are unknown with their rows as the reset left them; no stop message.
   void closeDuringRun() {
-    QSemaphore inHand, release;
+    f_->execute(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = 16"));
+    QSemaphore held, release;
     gateway_->setResponder([&](const ReceivedRequest &r) {
-      if (r.body.contains("79001234502")) {
-        inHand.release();
+      if (r.body.contains("79001234503") || r.body.contains("79001234504")) {
+        held.release();
         release.acquire();
       }
       return accepted({70, 0, 1});
     });
+    const auto answerTheHeld = qScopeGuard([&] { release.release(2); });
     QTest::mouseClick(page().tbStart, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(inHand.available() > 0, runTimeout); // the window keeps serving the run
-    QVERIFY(!f_->window->close());
-    QVERIFY(f_->window->isVisible());
-    release.release();
+    QTRY_VERIFY_WITH_TIMEOUT(held.available() == 2 && page().mmResult->document()->blockCount() == 2, runTimeout);
+    QVERIFY(!f_->window->close()); // the run is asked to stop
     QTRY_VERIFY_WITH_TIMEOUT(!f_->window->isVisible(), runTimeout);
     QVERIFY(!controller().running());
+    QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, 70}));
     QCOMPARE(status(ids_[1]), (QVariantList{1, 1, 0, 70}));
     QCOMPARE(status(ids_[2]), (QVariantList{2, 0, 0, QVariant()}));
+    QCOMPARE(status(ids_[3]), (QVariantList{2, 0, 0, QVariant()}));
+    QCOMPARE(f_->scalar(QStringLiteral("SELECT COUNT(*) FROM DISPATCH_ITEMS WHERE STATE = 4")), QVariant(2));
     QVERIFY(dialogTexts().isEmpty());
   }
 

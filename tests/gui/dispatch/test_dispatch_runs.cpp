@@ -79,6 +79,8 @@ private slots:
     group_ = f_->addGroup(QStringLiteral("Clients"));
     for (int i = 1; i <= 4; ++i)
       f_->addContact(group_, QStringLiteral("Name%1").arg(i), QStringLiteral("7900123450%1").arg(i));
+    // One message at a time: the tests stop a run or lose the gateway at a chosen recipient.
+    f_->execute(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = 1"));
     f_->reload();
     f_->window->Selection.cbGroupClick(true, group_);
     f_->window->TS2->mmTemplate->setPlainText(QStringLiteral("Hello [NAM]"));

@@ -30,8 +30,7 @@ class HeldWorker : public Worker {
 public:
   ~HeldWorker() override {
     release();
-    while (busy())
-      QThread::msleep(1);
+    stop();
   }
   void release() {
     std::lock_guard lock(mutex_);
@@ -41,7 +40,7 @@ public:
   std::atomic<int> runs{0};
 
 protected:
-  void job() override {
+  void job(std::stop_token) override {
     ++runs;
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [this] { return released_; });
