@@ -16,7 +16,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -140,6 +142,8 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(gateway_->requests().size(), 1, runTimeout);
     QCOMPARE(caption(), LangConst().stStop);
     QCOMPARE(page().pbSend->maximum(), 4);
+    // The live figures: one message in the air, no pace known yet.
+    QCOMPARE(page().lbRunFigures->text(), LangConst().stRunFigures.arg(1).arg(QLocale().toString(0.0, 'f', 1), "-"));
     QVERIFY(f_->window->StatusPanel1->text().isEmpty());
     QVERIFY(controller().running());
     release.release();
