@@ -66,7 +66,8 @@ public:
   RunInputs inputs;
   RecipientInputs recipient;
   std::function<void()> onStarted;
-  std::function<void(int lineIndex)> onLine; // after the line is recorded
+  std::function<void(int lineIndex)> onLine;     // after the line is recorded
+  std::function<void(const RunCounts &)> onDone; // after each RecipientsDone's lines
   std::function<void()> onRecipientRead;
 
   QStringList events() const {
@@ -123,6 +124,8 @@ public:
       if (onLine)
         onLine(index);
     }
+    if (onDone)
+      onDone(counts);
   }
   void RunFinished(const RunEnd &end) override {
     note(QStringLiteral("finished %1%2").arg(end.portError).arg(end.stopRequested ? " stopped" : ""));
@@ -185,6 +188,7 @@ struct DispatchDatabase {
     tr.commit();
   }
   static QString phoneOf(int id) { return QStringLiteral("79%1").arg(id, 9, 10, QLatin1Char('0')); }
+  static int idOfPhone(const QString &phone) { return phone.right(9).toInt(); }
 
   static Status earlier() { return {3, QDate(2001, 2, 3), QTime(4, 5, 6), 9, 7, 99}; }
 
