@@ -49,11 +49,12 @@ SendLoop::End SendLoop::run() {
         handOver(batch);
       }
     }
+    if (inFlight_.isEmpty() && (exhausted_ || !channelLost_.isEmpty())) {
+      // Messages that never left change the counts without a line: the window gets them too.
+      commitAndShow({});
+      return channelLost_.isEmpty() ? End::Complete : End::ChannelLost;
+    }
     if (inFlight_.isEmpty()) {
-      if (!channelLost_.isEmpty())
-        return End::ChannelLost;
-      if (exhausted_)
-        return End::Complete;
       waitForRate();
       continue;
     }

@@ -401,10 +401,9 @@ private slots:
     QCOMPARE(reached.size() + waiting.size(), 80);
     QVERIFY(reached.size() > 10);
     QVERIFY(!waiting.isEmpty());
-    // Waiting and in flight as shown depend on which outcomes came last: see
-    // theWindowGetsTheLastCounts.
     const RunCounts counts = window_->counts();
-    QCOMPARE((QList<int>{counts.accepted, counts.refused}), (QList<int>{int(reached.size()), 0}));
+    QCOMPARE((QList<int>{counts.accepted, counts.refused, counts.waiting, counts.inFlight}),
+             (QList<int>{int(reached.size()), 0, int(waiting.size()), 0}));
     QCOMPARE(window_->lines().size(), reached.size());
 
     window_->onLine = nullptr;
@@ -427,7 +426,6 @@ private slots:
     QCOMPARE(withState(Waiting), range(1, 5));
     QVERIFY(window_->lines().isEmpty());
     const RunCounts counts = window_->counts();
-    QEXPECT_FAIL("", "the counts after outcomes that never left never reach the window", Continue);
     QCOMPARE((QList<int>{counts.accepted, counts.refused, counts.waiting, counts.inFlight}),
              (QList<int>{0, 0, 5, 0}));
   }

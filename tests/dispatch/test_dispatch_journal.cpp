@@ -80,6 +80,9 @@ private slots:
     gateway_->setResponder(acceptByPhone);
     pointAt(*folder_, gateway_->url());
     data_ = std::make_unique<DispatchDatabase>();
+    // One message at a time: the cases act at a chosen recipient (test_dispatch_inflight
+    // covers many in the air).
+    data_->setLimits(1);
     window_ = std::make_unique<RecordingWindow>();
     window_->inputs = runInputs(data_->db, QStringLiteral("Hi [NAM]"));
     window_->inputs.scope = groupScope(1);

@@ -89,6 +89,9 @@ private slots:
     gateway_->answerWith(accepted({57, 0, 2}));
     pointAt(*folder_, gateway_->url());
     data_ = std::make_unique<DispatchDatabase>();
+    // One message at a time: the cases act at a chosen recipient (test_dispatch_inflight
+    // covers many in the air).
+    data_->setLimits(1);
     window_ = std::make_unique<RecordingWindow>();
     window_->inputs = runInputs(data_->db, QStringLiteral("Hi [NAM]"));
     window_->recipient = {QStringLiteral("shop"), QStringLiteral("secret"), false};
