@@ -121,11 +121,17 @@ void RunsController::tbContinueClick() {
   auto choice = journal::UnknownChoice::Leave;
   const QList<JournalItem> unknown = JournalQuery(db_).unknownItems(run);
   if (!unknown.isEmpty()) {
+    // A run stopped with many messages in the air has many unknown: the box names the first
+    // ones, the recipients list shows them all.
+    constexpr int named = 20;
     QStringList phones;
-    for (const JournalItem &i : unknown)
+    for (const JournalItem &i : unknown.mid(0, named))
       phones << i.phone;
+    QString listed = phones.join(QStringLiteral(", "));
+    if (unknown.size() > named)
+      listed += QStringLiteral(", … (%1)").arg(unknown.size());
     const LangConstants &texts = LangConst();
-    const int answer = dialogs_.choose(title, GetIniText(texts.stUnknownAsk).arg(phones.join(QStringLiteral(", "))),
+    const int answer = dialogs_.choose(title, GetIniText(texts.stUnknownAsk).arg(listed),
                                        {texts.stSendAgain, texts.stCountSent, texts.stLeaveUnknown});
     if (answer < 0)
       return;

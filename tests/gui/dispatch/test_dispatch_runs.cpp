@@ -187,6 +187,28 @@ private slots:
     QCOMPARE(f_->scalar("SELECT SEND FROM CONTACTS WHERE PHONE = '79001234502'"), QVariant(1));
   }
 
+  // A run stopped with many messages in the air: the question names the first twenty unknown
+  // numbers and how many there are.
+  void manyUnknownNamedInShort() {
+    for (int i = 5; i <= 25; ++i)
+      f_->addContact(group_, QStringLiteral("Name%1").arg(i), QStringLiteral("790012345%1").arg(i, 2, 10, QLatin1Char('0')));
+    f_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS) VALUES "
+                "(GEN_ID(GEN_DISPATCH_RUNS_ID, 1), CURRENT_TIMESTAMP, 0, 2, 'Hello [NAM]', 0, 1)");
+    const QVariant run = f_->scalar("SELECT MAX(ID) FROM DISPATCH_RUNS");
+    f_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE) SELECT :R, ID, PHONE, 4 FROM CONTACTS",
+                {{"R", run}});
+    f_->window.reset();
+    f_->window = std::make_unique<TFMain>(f_->module.get(), f_->rowDialogs.get());
+    f_->window->lbContactsClick(f_->window->lbSend);
+    f_->dialogs.choiceAnswers.enqueue(-1);
+    QTest::mouseClick(page().tbContinue, Qt::LeftButton);
+    QCOMPARE(f_->dialogs.shown.last().kind, QStringLiteral("choose"));
+    const QString asked = f_->dialogs.shown.last().text;
+    QVERIFY2(asked.contains(QStringLiteral("79001234520")) && asked.contains(QStringLiteral("(25)")), qPrintable(asked));
+    QVERIFY2(!asked.contains(QStringLiteral("79001234521")), qPrintable(asked));
+    QVERIFY(!controller().running());
+  }
+
   // A run the program was sending when it died is found interrupted at the next start, its
   // recipient in flight unknown, and continuing is offered.
   void interruptedRunFoundAtStart() {
