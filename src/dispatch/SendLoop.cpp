@@ -114,7 +114,14 @@ void SendLoop::commitAndShow(const TMasSMS &batch) {
 
 void SendLoop::handOver(const TMasSMS &batch) {
   // The account and the flash box as the window shows them now, for the whole batch.
-  const RecipientInputs inputs = parts_.window.recipientInputs();
+  RecipientInputs inputs;
+  try {
+    inputs = parts_.window.recipientInputs();
+  } catch (...) {
+    for (const TRecSMS &message : batch) // marked in flight, but none left
+      notSent_.append(message.Id);
+    throw;
+  }
   const auto now = Steady::now();
   for (const TRecSMS &message : batch) {
     inFlight_.insert(message.Id, message);

@@ -286,6 +286,20 @@ private slots:
     QCOMPARE(requestedContacts(), (QList<int>{1, 2, 3, 4, 5}));
   }
 
+  // The window gone while the first batch was about to leave (its account could not be
+  // read): the batch was marked in flight but nothing left, so everyone still waits.
+  void windowGoneBeforeTheBatchLeft() {
+    addContacts();
+    data_->setLimits(16);
+    window_->onRecipientRead = [] { throw AppError(QStringLiteral("The window is gone")); };
+    QVERIFY_THROWS_EXCEPTION(AppError, perform());
+    QVERIFY(gateway_->requests().isEmpty());
+    const qint32 id = run_->lastRun();
+    QCOMPARE(runState(data_->db, id), int(journal::RunState::Failed));
+    QCOMPARE(itemStates(data_->db, id), (QMap<int, int>{{1, Waiting}, {2, Waiting}, {3, Waiting}, {4, Waiting},
+                                                        {5, Waiting}}));
+  }
+
   // A database error on a recipient's outcome: its message went out, but what became of it
   // could not be recorded, so it is unknown; the rest wait.
   void databaseErrorLeavesTheRecipientUnknown() {
