@@ -27,6 +27,7 @@
 #include "support/LocalFirebirdServer.h"
 
 #include "shared/Median.h"
+#include "shared/StatusUpdates.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -135,28 +136,6 @@ double timedRun(Attachment &db, HoppingWindow &window) {
   return elapsed;
 }
 
-// The bare loop: the gateway outcome statement, prepared once, committed per recipient.
-double timedUpdates(Attachment &db, int contacts) {
-  Transaction tr(db, Transaction::Ending::Commit);
-  Query q(tr,
-          QStringLiteral("UPDATE CONTACTS\nSET SEND = :SEND, DATESEND = :DATESEND, TIMESEND = :TIMESEND, "
-                         "PARTSEND = :PARTSEND, FERROR = :FERROR, IDMESSAGE = :IDMESSAGE\nWHERE ID = :ID"));
-  const auto start = Clock::now();
-  for (int id = 1; id <= contacts; ++id) {
-    const QDateTime now = QDateTime::currentDateTime();
-    q.setParam(QStringLiteral("SEND"), 1);
-    q.setParam(QStringLiteral("DATESEND"), now.date());
-    q.setParam(QStringLiteral("TIMESEND"), now.time());
-    q.setParam(QStringLiteral("PARTSEND"), 2);
-    q.setParam(QStringLiteral("FERROR"), 0);
-    q.setParam(QStringLiteral("IDMESSAGE"), 57);
-    q.setParam(QStringLiteral("ID"), id);
-    q.execute();
-    tr.commit();
-  }
-  return seconds(Clock::now() - start);
-}
-
 struct ServerComparison {
   double embedded = 0, server = 0, ratio = 0; // recipients/s, medians
 };
@@ -248,9 +227,9 @@ int main(int argc, char **argv) {
   // machine, which changes by the minute, weighs on both sides alike.
   std::vector<double> bare, dispatched, ratios;
   for (int round = 0; round < rounds; ++round) {
-    const double before = timedUpdates(db, recipients);
+    const double before = timedStatusUpdates(db, recipients);
     const double r = timedRun(db, gatewayWindow);
-    const double after = timedUpdates(db, recipients);
+    const double after = timedStatusUpdates(db, recipients);
     const double u = (before + after) / 2;
     bare.push_back(recipients / u);
     dispatched.push_back(recipients / r);
