@@ -219,6 +219,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
                                         journal_sql::contactsIn(plan.run.id, ItemState::Waiting)),
                          inputs.placeholders, plan.run.translit ? &inputs.translitTable : nullptr);
   SendLoop::End end = SendLoop::End::Complete;
+  QList<qint32> stillInFlight;
   {
     RunRecorder recorder(db_, channel->kind(), plan.run.id);
     setCurrentChannel(channel.get());
@@ -239,11 +240,12 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     }
     plan.notSent = loop.notSent();
     plan.channelLost = loop.channelLost();
+    stillInFlight = loop.stillInFlight();
   }
   const RunState state = end == SendLoop::End::Complete      ? RunState::Finished
                          : end == SendLoop::End::ChannelLost ? RunState::Failed
                                                               : RunState::Stopped;
-  RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent);
+  RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent, stillInFlight);
   plan.running = false;
   channel->close();
 }

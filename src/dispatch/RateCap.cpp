@@ -6,18 +6,24 @@ int RateCap::allowance(Clock::time_point now) {
   if (!capped())
     return std::numeric_limits<int>::max();
   forget(now);
-  return perSecond_ - int(recent_.size());
+  return perSecond_ - inAir_ - int(recent_.size());
 }
 
 RateCap::Clock::time_point RateCap::nextSlot() const {
-  return recent_.empty() ? Clock::time_point() : recent_.front() + window;
+  return recent_.empty() ? Clock::time_point::max() : recent_.front() + window;
 }
 
-void RateCap::sent(Clock::time_point now, int count) {
+void RateCap::sent(int count) {
+  if (capped())
+    inAir_ += count;
+}
+
+void RateCap::answered(Clock::time_point at, int count) {
   if (!capped())
     return;
+  inAir_ -= count;
   for (int i = 0; i < count; ++i)
-    recent_.push_back(now);
+    recent_.push_back(at);
   while (int(recent_.size()) > perSecond_)
     recent_.pop_front();
 }

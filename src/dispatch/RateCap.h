@@ -1,7 +1,9 @@
 #pragma once
 // "At most N messages per second", kept over any one-second window, as gateways' contracts
-// count it: the moments of the last N messages are kept, and a message may leave only when
-// the oldest of them is more than a second (and a little to spare for the wire) ago.
+// count it. The program cannot see when the gateway gets a request, only when it was handed
+// over and when the answer came, so a message holds one of the N slots from the moment it is
+// handed over until a second (and a little to spare) after its answer: two messages that
+// share a slot reach the gateway more than a second apart, however the wire delays them.
 #include <chrono>
 #include <deque>
 
@@ -13,19 +15,22 @@ public:
   explicit RateCap(int perSecond) : perSecond_(perSecond) {}
 
   bool capped() const { return perSecond_ > 0; }
-  // How many messages may leave at now (a large number without a cap).
+  // How many messages may be handed over at now (a large number without a cap).
   int allowance(Clock::time_point now);
-  // When the next message may leave, once none may now.
+  // When a slot held after an answer frees; Clock::time_point::max() when every slot is held
+  // by a message still in the air.
   Clock::time_point nextSlot() const;
-  void sent(Clock::time_point now, int count = 1);
+  void sent(int count = 1);
+  // The outcomes of count messages came at `at` (or they were dropped then).
+  void answered(Clock::time_point at, int count = 1);
 
-  // The window a message keeps its place in: a second, and a few milliseconds more so that
-  // requests that leave a second apart cannot reach the gateway a hair closer.
+  // How long a slot stays held after the answer.
   static constexpr std::chrono::milliseconds window{1020};
 
 private:
   void forget(Clock::time_point now);
 
   int perSecond_;
-  std::deque<Clock::time_point> recent_;
+  int inAir_ = 0;
+  std::deque<Clock::time_point> recent_; // answers of the last window
 };

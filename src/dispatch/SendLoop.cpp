@@ -122,12 +122,11 @@ void SendLoop::handOver(const TMasSMS &batch) {
       notSent_.append(message.Id);
     throw;
   }
-  const auto now = Steady::now();
   for (const TRecSMS &message : batch) {
     inFlight_.insert(message.Id, message);
     parts_.channel.submit(message, inputs);
   }
-  rate_.sent(now, int(batch.size()));
+  rate_.sent(int(batch.size()));
 }
 
 void SendLoop::take(const QList<ChannelResult> &results) {
@@ -138,6 +137,7 @@ void SendLoop::take(const QList<ChannelResult> &results) {
     const TRecSMS message = *found;
     inFlight_.erase(found);
     --counts_.inFlight;
+    rate_.answered(Steady::now());
     const SendOutcome &outcome = result.outcome;
     if (outcome.reach == SendOutcome::Reach::NeverLeft) {
       // Nothing went out: still to be tried, and the rest are left for continuing.
@@ -171,12 +171,14 @@ std::chrono::milliseconds SendLoop::collectWait(Steady::time_point now) {
   if (!heldLines_.isEmpty())
     wait = std::min(wait, atLeastZero(heldSince_ + commitEvery - now));
   const bool roomLeft = limit() > int(inFlight_.size());
-  if (roomLeft && !exhausted_ && channelLost_.isEmpty() && rate_.allowance(now) <= 0)
+  if (roomLeft && !exhausted_ && channelLost_.isEmpty() && rate_.allowance(now) <= 0 &&
+      rate_.nextSlot() != RateCap::Clock::time_point::max())
     wait = std::min(wait, atLeastZero(rate_.nextSlot() - now));
   return wait;
 }
 
 void SendLoop::waitForRate() {
+  // Nothing is in the air here, so every slot held frees at a known moment.
   const auto now = Steady::now();
   if (rate_.allowance(now) <= 0)
     parts_.stop.pause(atLeastZero(rate_.nextSlot() - now));
@@ -194,6 +196,9 @@ SendLoop::End SendLoop::stopNow() {
   notSent_.append(dropped.notSent);
   counts_.waiting += int(dropped.notSent.size());
   // The rest stay in flight in the journal: the run's end records them unknown.
+  for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it)
+    if (!dropped.notSent.contains(it.key()))
+      stillInFlight_.append(it.key());
   counts_.inFlight -= int(inFlight_.size());
   inFlight_.clear();
   commitAndShow({});

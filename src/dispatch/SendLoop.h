@@ -53,6 +53,9 @@ public:
 
   // Marked in flight and never sent: back to waiting at the run's end.
   const QList<qint32> &notSent() const { return notSent_; }
+  // Marked in flight and dropped at a stop: unknown at the run's end. Exact once run() has
+  // returned normally.
+  const QList<qint32> &stillInFlight() const { return stillInFlight_; }
   // Why the channel was given up, for the end of the run.
   const QString &channelLost() const { return channelLost_; }
 
@@ -84,5 +87,6 @@ private:
   int pause_ = 0;                  // GSMTIME as the last commit read it
   bool exhausted_ = false;         // the query has no more recipients
   QList<qint32> notSent_;
+  QList<qint32> stillInFlight_;
   QString channelLost_;
 };

@@ -14,7 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// At ms after the start: messages sent (RateCap), or messages done so far (RunPace).
+// At ms after the start: messages sent and answered at once (RateCap), or messages done so
+// far (RunPace).
 struct Step {
   int ms = 0;
   int count = 0;
@@ -61,11 +62,29 @@ private slots:
     QFETCH(int, allowance);
     QFETCH(int, nextSlot);
     RateCap rate(cap);
-    for (const Step &s : sends)
-      rate.sent(at(s.ms), s.count);
+    for (const Step &s : sends) {
+      rate.sent(s.count);
+      rate.answered(at(s.ms), s.count);
+    }
     QCOMPARE(rate.allowance(at(askedAt)), allowance);
     if (nextSlot >= 0)
       QCOMPARE(rate.nextSlot(), at(nextSlot));
+  }
+
+  // A message holds its slot while it is in the air, and for the window after its answer:
+  // a gateway slow to answer slows the cap down rather than let two requests share a second.
+  void rateCapSlotsWaitForTheAnswer() {
+    RateCap rate(3);
+    rate.sent(3);
+    QCOMPARE(rate.allowance(at(5000)), 0);
+    QCOMPARE(rate.nextSlot(), Clock::time_point::max());
+    rate.answered(at(5000), 2);
+    QCOMPARE(rate.allowance(at(5000)), 0);
+    QCOMPARE(rate.nextSlot(), at(6020));
+    QCOMPARE(rate.allowance(at(6020)), 2);
+    rate.answered(at(6100));
+    QCOMPARE(rate.allowance(at(6100)), 2);
+    QCOMPARE(rate.allowance(at(7120)), 3);
   }
 
   // A sender that takes what the cap allows at random moments: the allowance is always the
@@ -93,7 +112,8 @@ private slots:
       if (allowance == 0)
         QVERIFY(rate.nextSlot() > at(now));
       const int count = random.bounded(3) == 0 ? allowance : int(random.bounded(allowance + 1));
-      rate.sent(at(now), count);
+      rate.sent(count);
+      rate.answered(at(now), count);
       sent.append(QList<int>(count, now));
     }
     QVERIFY(sent.size() > cap * 20);

@@ -162,20 +162,27 @@ void RunJournal::countSent(qint32 runId, const QList<qint32> &contacts) {
   transaction.commit();
 }
 
-void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, const QList<qint32> &notSent) {
+void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, const QList<qint32> &notSent,
+                     const std::optional<QList<qint32>> &inFlight) {
   Transaction transaction(db_, Transaction::Ending::Rollback);
-  if (!notSent.isEmpty()) {
-    Query back(transaction, QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1 WHERE RUNID = :RUNID AND "
-                                           "CONTACTID = :CONTACTID AND STATE = %2")
-                                .arg(int(ItemState::Waiting))
+  auto settle = [&](const QList<qint32> &contacts, ItemState to) {
+    if (contacts.isEmpty())
+      return;
+    Query item(transaction, QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1, STAMP = :STAMP WHERE RUNID = "
+                                           ":RUNID AND CONTACTID = :CONTACTID AND STATE = %2")
+                                .arg(int(to))
                                 .arg(int(ItemState::InFlight)));
-    for (qint32 contact : notSent) {
-      back.setParams({{"RUNID", runId}, {"CONTACTID", contact}});
-      back.execute();
+    for (qint32 contact : contacts) {
+      item.setParams({{"RUNID", runId}, {"CONTACTID", contact}, {"STAMP", when}});
+      item.execute();
     }
-  }
+  };
+  settle(notSent, ItemState::Waiting);
   const QVariantMap items{{"RUNID", runId}, {"STAMP", when}};
-  execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
+  if (inFlight)
+    settle(*inFlight, ItemState::Unknown);
+  else
+    execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
   if (state == RunState::Finished)
     execute(transaction, itemsIn(ItemState::Waiting, ItemState::Skipped), items);
   execute(transaction, QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = :ENDED WHERE ID = :RUNID"),

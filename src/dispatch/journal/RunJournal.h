@@ -15,6 +15,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class Attachment;
 
 // A run that cannot be taken up: it is going on in another program, or it does not exist.
@@ -47,7 +49,10 @@ public:
   // whatever else is still in flight had no outcome recorded and becomes unknown; a finished
   // run's recipients still waiting (their contact is gone, or a later run took them) become
   // skipped.
-  void end(qint32 runId, journal::RunState state, const QDateTime &when, const QList<qint32> &notSent = {});
+  // inFlight, when the caller knows exactly which recipients are still in flight, spares
+  // a pass over all the run's items (a stop must end at once, whatever the run's size).
+  void end(qint32 runId, journal::RunState state, const QDateTime &when, const QList<qint32> &notSent = {},
+           const std::optional<QList<qint32>> &inFlight = std::nullopt);
 
   // The run as the journal has it; throws JournalError for an unknown key.
   JournalRun run(qint32 runId);
