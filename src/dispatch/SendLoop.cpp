@@ -51,10 +51,12 @@ SendLoop::End SendLoop::run() {
     }
     if (inFlight_.isEmpty() && (exhausted_ || !channelLost_.isEmpty())) {
       // Messages that never left change the counts without a line: the window gets them too.
-      commitAndShow({});
+      commitAndShow({}, Show::Now);
       return channelLost_.isEmpty() ? End::Complete : End::ChannelLost;
     }
     if (inFlight_.isEmpty()) {
+      if (!committedLines_.isEmpty())
+        showNow();
       waitForRate();
       continue;
     }
@@ -90,7 +92,7 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
       parts_.recorder.markInFlight(message.Id, message.Phone, stamp);
   } catch (...) {
     // The messages of the lines held did go out: their lines show before the run ends.
-    parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+    showNow();
     throw;
   }
   counts_.waiting -= int(batch.size());
@@ -98,7 +100,7 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
   return batch;
 }
 
-void SendLoop::commitAndShow(const TMasSMS &batch) {
+void SendLoop::commitAndShow(const TMasSMS &batch, Show show) {
   try {
     pause_ = parts_.recorder.commit();
   } catch (...) {
@@ -106,10 +108,21 @@ void SendLoop::commitAndShow(const TMasSMS &batch) {
       counts_.inFlight -= int(batch.size());
       counts_.waiting += int(batch.size());
     }
-    parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+    showNow();
     throw;
   }
-  parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+  committedLines_.append(std::exchange(heldLines_, {}));
+  // One message at a time, each line shows as it comes; many in the air, the window gets
+  // them in a few calls a second, so that its own work does not hold the run back.
+  if (show == Show::Now || limit() == 1 || Steady::now() - lastShown_ >= showEvery)
+    showNow();
+}
+
+void SendLoop::showNow() {
+  QStringList lines = std::exchange(committedLines_, {});
+  lines.append(std::exchange(heldLines_, {}));
+  lastShown_ = Steady::now();
+  parts_.window.RecipientsDone(lines, counts_);
 }
 
 void SendLoop::handOver(const TMasSMS &batch) {
@@ -156,7 +169,7 @@ void SendLoop::take(const QList<ChannelResult> &results) {
     try {
       parts_.recorder.recordOutcome(message.Id, outcome, parts_.clock());
     } catch (...) {
-      parts_.window.RecipientsDone(std::exchange(heldLines_, {}), counts_);
+      showNow();
       throw;
     }
     // It may have gone out: recorded unknown, and nothing more is sent.
@@ -170,6 +183,8 @@ std::chrono::milliseconds SendLoop::collectWait(Steady::time_point now) {
   milliseconds wait(1000);
   if (!heldLines_.isEmpty())
     wait = std::min(wait, atLeastZero(heldSince_ + commitEvery - now));
+  if (!committedLines_.isEmpty())
+    wait = std::min(wait, atLeastZero(lastShown_ + showEvery - now));
   const bool roomLeft = limit() > int(inFlight_.size());
   if (roomLeft && !exhausted_ && channelLost_.isEmpty() && rate_.allowance(now) <= 0 &&
       rate_.nextSlot() != RateCap::Clock::time_point::max())
@@ -201,6 +216,6 @@ SendLoop::End SendLoop::stopNow() {
       stillInFlight_.append(it.key());
   counts_.inFlight -= int(inFlight_.size());
   inFlight_.clear();
-  commitAndShow({});
+  commitAndShow({}, Show::Now);
   return End::Stopped;
 }

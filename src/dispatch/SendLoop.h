@@ -6,7 +6,8 @@
 // What the journal promises holds at every moment: a batch is committed in flight before any
 // of it leaves, so after a crash the unknown recipients are at most those in the air. The
 // outcomes that came are committed together with the next batch's in-flight marks, at least
-// every 100 ms, and a line shows only once its outcome is committed.
+// every 100 ms, and a line shows only once its outcome is committed (the window gets the
+// committed lines every 100 ms or so).
 //
 // A stop lets the messages in the air come back for half a second, then drops the rest:
 // their outcome is unknown and the journal says so at the run's end.
@@ -61,8 +62,10 @@ public:
 
   // How long a stop waits for the messages in the air before it drops them.
   static constexpr std::chrono::milliseconds stopGrace{500};
-  // The longest an outcome waits for its commit and its line.
+  // The longest an outcome waits for its commit.
   static constexpr std::chrono::milliseconds commitEvery{100};
+  // How often the window gets the committed lines while many messages are in the air.
+  static constexpr std::chrono::milliseconds showEvery{100};
 
 private:
   using Steady = std::chrono::steady_clock;
@@ -70,7 +73,10 @@ private:
   int limit() const;
   bool mayRefill(Steady::time_point now);
   TMasSMS takeBatch(Steady::time_point now);
-  void commitAndShow(const TMasSMS &batch);
+  enum class Show { WhenDue, Now };
+  void commitAndShow(const TMasSMS &batch, Show show = Show::WhenDue);
+  // Hands the window the lines committed and those held, with the counts.
+  void showNow();
   void handOver(const TMasSMS &batch);
   void take(const QList<ChannelResult> &results);
   std::chrono::milliseconds collectWait(Steady::time_point now);
@@ -83,6 +89,8 @@ private:
   RateCap rate_;
   QHash<qint32, TRecSMS> inFlight_;
   QStringList heldLines_;          // outcomes recorded, not yet committed
+  QStringList committedLines_;     // committed, not yet shown
+  Steady::time_point lastShown_{};
   Steady::time_point heldSince_{}; // when the first of them came
   int pause_ = 0;                  // GSMTIME as the last commit read it
   bool exhausted_ = false;         // the query has no more recipients

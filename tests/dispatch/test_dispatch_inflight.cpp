@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
+
 #include <algorithm>
 #include <condition_variable>
 #include <future>
@@ -387,10 +389,12 @@ private slots:
     addContacts(80);
     data_->setLimits(16);
     RefusingPort refusing;
-    window_->onLine = [&](int index) {
-      if (index == 10)
+    std::atomic<int> answered{0};
+    gateway_->setResponder([&](const ReceivedRequest &r) {
+      if (++answered == 11) // the messages made from now on go to a port nobody answers
         pointAt(*folder_, refusing.url());
-    };
+      return acceptByPhone(r);
+    });
     run_->perform();
     const qint32 id = run_->lastRun();
     QVERIFY(!window_->end()->channelLost.isEmpty());
@@ -406,7 +410,7 @@ private slots:
              (QList<int>{int(reached.size()), 0, int(waiting.size()), 0}));
     QCOMPARE(window_->lines().size(), reached.size());
 
-    window_->onLine = nullptr;
+    gateway_->setResponder(acceptByPhone);
     pointAt(*folder_, gateway_->url());
     gateway_->clearRequests();
     continueRun(id, UnknownChoice::Leave);
