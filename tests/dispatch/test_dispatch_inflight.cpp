@@ -16,9 +16,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <thread>
