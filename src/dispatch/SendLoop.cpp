@@ -49,6 +49,10 @@ SendLoop::End SendLoop::run() {
         handOver(batch);
       }
     }
+    // Lines committed a while ago show even when no commit follows (the rest hang at the
+    // gateway).
+    if (!committedLines_.isEmpty() && Steady::now() - lastShown_ >= showEvery)
+      showNow();
     if (inFlight_.isEmpty() && (exhausted_ || !channelLost_.isEmpty())) {
       // Messages that never left change the counts without a line: the window gets them too.
       commitAndShow({}, Show::Now);
@@ -92,7 +96,7 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
       parts_.recorder.markInFlight(message.Id, message.Phone, stamp);
   } catch (...) {
     // The messages of the lines held did go out: their lines show before the run ends.
-    showNow();
+    showEverything();
     throw;
   }
   counts_.waiting -= int(batch.size());
@@ -108,7 +112,7 @@ void SendLoop::commitAndShow(const TMasSMS &batch, Show show) {
       counts_.inFlight -= int(batch.size());
       counts_.waiting += int(batch.size());
     }
-    showNow();
+    showEverything();
     throw;
   }
   committedLines_.append(std::exchange(heldLines_, {}));
@@ -119,10 +123,13 @@ void SendLoop::commitAndShow(const TMasSMS &batch, Show show) {
 }
 
 void SendLoop::showNow() {
-  QStringList lines = std::exchange(committedLines_, {});
-  lines.append(std::exchange(heldLines_, {}));
   lastShown_ = Steady::now();
-  parts_.window.RecipientsDone(lines, counts_);
+  parts_.window.RecipientsDone(std::exchange(committedLines_, {}), counts_);
+}
+
+void SendLoop::showEverything() {
+  committedLines_.append(std::exchange(heldLines_, {}));
+  showNow();
 }
 
 void SendLoop::handOver(const TMasSMS &batch) {
@@ -169,7 +176,7 @@ void SendLoop::take(const QList<ChannelResult> &results) {
     try {
       parts_.recorder.recordOutcome(message.Id, outcome, parts_.clock());
     } catch (...) {
-      showNow();
+      showEverything();
       throw;
     }
     // It may have gone out: recorded unknown, and nothing more is sent.

@@ -75,8 +75,11 @@ private:
   TMasSMS takeBatch(Steady::time_point now);
   enum class Show { WhenDue, Now };
   void commitAndShow(const TMasSMS &batch, Show show = Show::WhenDue);
-  // Hands the window the lines committed and those held, with the counts.
+  // Hands the window the committed lines, with the counts.
   void showNow();
+  // On the way out on an error: the messages of the lines held did go out, so their lines
+  // show too, though their outcomes could not be committed.
+  void showEverything();
   void handOver(const TMasSMS &batch);
   void take(const QList<ChannelResult> &results);
   std::chrono::milliseconds collectWait(Steady::time_point now);

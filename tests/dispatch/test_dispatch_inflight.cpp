@@ -381,6 +381,26 @@ private slots:
     QVERIFY2(peak > 1, "never more than one in the air: the window was not used");
   }
 
+  // Two answered while the other two hang at the gateway: the two lines show without
+  // waiting for another commit.
+  void linesShowWhileOthersHang() {
+    addContacts(4);
+    data_->setLimits(16);
+    gateway_->setResponder([](const ReceivedRequest &r) {
+      if (r.body.contains("<PhoneNumber>" + DispatchDatabase::phoneOf(3).toUtf8()) ||
+          r.body.contains("<PhoneNumber>" + DispatchDatabase::phoneOf(4).toUtf8()))
+        return CannedAnswer{200, "OK", "text/xml", {}, true}; // never answers
+      return acceptByPhone(r);
+    });
+    Arrivals shown;
+    window_->onLine = [&](int) { shown.note(); };
+    RunInBackground running(*run_);
+    QVERIFY(shown.waitFor(2));
+    run_->requestStop();
+    running.finish();
+    QCOMPARE(window_->lines().size(), 2);
+  }
+
   // The gateway's address stops answering in the middle: the requests under way still come
   // back, the rest were never sent and wait, nobody is refused for it; continuing sends
   // exactly those.
