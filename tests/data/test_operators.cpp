@@ -188,6 +188,8 @@ private slots:
   // message, the message's status left to the pass, which then commits. Everyone sees the
   // others' work once its lists are read again.
   void aDispatchRunsWhileTheOthersWork() {
+    // One message at a time: the gateway holds the run at its third.
+    ContactTable(att).execute(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = 1"));
     HeldGateway gateway(3);
     OperatorProcess dispatcher("dispatcher"), editor("editor"), importer("importer"), refresher("refresher");
     for (OperatorProcess *op : {&dispatcher, &editor, &importer, &refresher})
