@@ -237,7 +237,8 @@ private slots:
     gateway_->setResponder([&](const ReceivedRequest &r) {
       if (r.body.contains("79001234503") || r.body.contains("79001234504")) {
         held.release();
-        release.acquire();
+        // Bounded, so that the gateway's threads end with the test whatever reached them.
+        release.tryAcquire(1, 20000);
       }
       return accepted({70, 0, 1});
     });
