@@ -117,8 +117,10 @@ void SendLoop::commitAndShow(const TMasSMS &batch, Show show) {
   }
   committedLines_.append(std::exchange(heldLines_, {}));
   // One message at a time, each line shows as it comes; many in the air, the window gets
-  // them in a few calls a second, so that its own work does not hold the run back.
-  if (show == Show::Now || limit() == 1 || Steady::now() - lastShown_ >= showEvery)
+  // them in a few calls a second, so that its own work does not hold the run back. Never
+  // more than a window's worth wait: a crash then loses fewer than twice that many lines.
+  if (show == Show::Now || limit() == 1 || committedLines_.size() >= limit() ||
+      Steady::now() - lastShown_ >= showEvery)
     showNow();
 }
 

@@ -151,9 +151,9 @@ private slots:
         QCOMPARE(s, (Status{2, QVariant(), QVariant(), 0, 0, QVariant()}));
       }
     }
-    // Committed outcomes reach the window a few times a second, so those recorded without a
-    // line are the last tenth of a second's: never more than the run has recorded.
-    QVERIFY2(recordedWithoutLine < 1000 - int(shown.size()), qPrintable(QString::number(recordedWithoutLine)));
+    // Committed lines wait for the window until a window's worth (64) has gathered, and the
+    // kill may cut the last batch (at most 64 more) while it is printed.
+    QVERIFY2(recordedWithoutLine < 2 * inFlight, qPrintable(QString::number(recordedWithoutLine)));
     for (int id = 1001; id <= 1010; ++id)
       QCOMPARE(data.status(id), DispatchDatabase::earlier());
   }
