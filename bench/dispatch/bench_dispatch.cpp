@@ -26,6 +26,8 @@
 #include "gui/dispatch/WindowThreadCall.h"
 #include "support/LocalFirebirdServer.h"
 
+#include "shared/AcceptedAnswer.h"
+#include "shared/BenchClock.h"
 #include "shared/Median.h"
 #include "shared/StatusUpdates.h"
 
@@ -43,18 +45,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::duration span) {
-  return std::chrono::duration<double>(span).count();
-}
-
-const QByteArray answer =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><SendSMSResponse "
-    "xmlns=\"http://sms.test/ns\"><SendSMSResult><int>57</int><int>0</int><int>2</int></SendSMSResult>"
-    "</SendSMSResponse></soap:Body></soap:Envelope>";
 
 void fill(Attachment &db, int contacts) {
   Transaction tr(db, Transaction::Ending::Commit);
@@ -209,7 +199,7 @@ int main(int argc, char **argv) {
 
   LocalGateway gateway;
   gateway.setKeepRequests(false);
-  gateway.answerWith({200, "OK", "text/xml; charset=utf-8", answer});
+  gateway.answerWith({200, "OK", "text/xml; charset=utf-8", acceptedAnswer});
   {
     QFile ini(dir.filePath(QStringLiteral("kyv.ini")));
     if (!ini.open(QIODevice::WriteOnly))

@@ -26,6 +26,8 @@
 #include "dispatch/DispatchRun.h"
 #include "gui/dispatch/WindowThreadCall.h"
 
+#include "shared/AcceptedAnswer.h"
+#include "shared/BenchClock.h"
 #include "shared/LargeGroup.h"
 #include "shared/Median.h"
 #include "shared/StatusUpdates.h"
@@ -50,18 +52,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::duration span) {
-  return std::chrono::duration<double>(span).count();
-}
-
-const QByteArray answer =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><SendSMSResponse "
-    "xmlns=\"http://sms.test/ns\"><SendSMSResult><int>57</int><int>0</int><int>2</int></SendSMSResult>"
-    "</SendSMSResponse></soap:Body></soap:Envelope>";
 
 constexpr int wide = 64;
 constexpr int late = 50; // ms
@@ -88,7 +78,7 @@ struct Gateway {
     server.setKeepRequests(false);
     server.setResponder([this](const ReceivedRequest &) {
       ++received;
-      CannedAnswer out{200, "OK", "text/xml; charset=utf-8", answer};
+      CannedAnswer out{200, "OK", "text/xml; charset=utf-8", acceptedAnswer};
       if (silent) {
         out.silent = true;
         return out;

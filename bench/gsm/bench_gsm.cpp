@@ -7,6 +7,8 @@
 #include "gsm/PortMap.h"
 #include "gsm/TSendSMS.h"
 
+#include "shared/BenchClock.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -17,12 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::duration span) {
-  return std::chrono::duration<double>(span).count();
-}
 
 double exchangesPerSecond(TSendSMS &link, int count) {
   const auto start = Clock::now();
