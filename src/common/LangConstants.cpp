@@ -1,35 +1,17 @@
 #include "common/LangConstants.h"
 
 #include "common/AppPaths.h"
+#include "common/FileStamp.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <filesystem>
 
 namespace {
 
 #define BL_LANG_CONSTANT_ENTRY(name) {#name, &LangConstants::name},
 constexpr LangConstantKey constantKeys[] = {BL_LANG_CONSTANT_KEYS(BL_LANG_CONSTANT_ENTRY)};
 #undef BL_LANG_CONSTANT_ENTRY
-
-// What tells a changed file: its time stamp (to the nanosecond) and size; -1 when missing.
-struct FileStamp {
-  std::filesystem::file_time_type modified{};
-  std::uintmax_t size = std::uintmax_t(-1);
-  bool operator==(const FileStamp &) const = default;
-};
-
-FileStamp stampOf(const QString &path) {
-  std::error_code error;
-  const std::filesystem::path file(path.toStdU16String());
-  FileStamp stamp;
-  stamp.modified = std::filesystem::last_write_time(file, error);
-  if (error)
-    return {};
-  stamp.size = std::filesystem::file_size(file, error);
-  return error ? FileStamp{} : stamp;
-}
 
 // A parsed language file, the stamp of the file it was parsed from, and what is wrong with it.
 struct CachedFile {
@@ -102,7 +84,7 @@ namespace {
 // The cached entry of lang's file, parsed again when the file changed on disk.
 CachedFile cachedLangFile(const QString &lang) {
   const QString path = langFilePath(lang);
-  const FileStamp stamp = stampOf(path);
+  const FileStamp stamp = FileStamp::of(path);
   QMutexLocker lock(&cache().mutex);
   CachedFile &entry = cache().files[path];
   if (!entry.ini || entry.stamp != stamp)

@@ -1,8 +1,8 @@
 #include "gateway/GatewaySettings.h"
 
 #include "common/AppPaths.h"
+#include "common/FileStamp.h"
 #include "common/IniFile.h"
-#include "gateway/FileStamp.h"
 
 #include <QFile>
 

@@ -1,10 +1,9 @@
 #pragma once
-// What tells one state of a file from another without reading it.
+// What tells one state of a file from another without reading it: the language files and
+// the settings file are read again only when their stamp changes.
 #include <QString>
 
 #include <ctime>
-
-namespace gateway {
 
 struct FileStamp {
   bool exists = false;
@@ -22,5 +21,3 @@ struct FileStamp {
   bool isRecent() const;
   bool operator==(const FileStamp &other) const;
 };
-
-} // namespace gateway

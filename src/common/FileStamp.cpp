@@ -1,12 +1,10 @@
-#include "gateway/FileStamp.h"
+#include "common/FileStamp.h"
 
 #include <QFile>
 
 #include <algorithm>
 
 #include <sys/stat.h>
-
-namespace gateway {
 
 namespace {
 
@@ -47,5 +45,3 @@ bool FileStamp::operator==(const FileStamp &other) const {
   return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
          sameTime(modified, other.modified) && sameTime(changed, other.changed);
 }
-
-} // namespace gateway
