@@ -59,7 +59,8 @@ DeliveryRefresh::Outcome DeliveryRefresh::run() {
     const QList<Pending> pending = readPending(transaction);
     if (pending.isEmpty())
       return outcome;
-    const std::unique_ptr<GatewayProxy> proxy = CreateGatewayProxy();
+    // The settings are read once for the pass, and one proxy asks about every message.
+    GatewayProxy proxy(gateway::GatewayTarget::fromSettings());
     Query contact(transaction, markContact);
     Query item(transaction, markItem);
     for (const Pending &message : pending) {
@@ -70,7 +71,7 @@ DeliveryRefresh::Outcome DeliveryRefresh::run() {
       ArrayOfAnyType answer;
       ++outcome.asked;
       try {
-        answer = proxy->VerifySMSStatus(message.messageId);
+        answer = proxy.VerifySMSStatus(message.messageId);
       } catch (const std::exception &) {
         ++outcome.failedCalls; // counts as an empty answer
         continue;

@@ -45,6 +45,7 @@ GatewayChannel::GatewayChannel(std::optional<gateway::HttpTimeouts> timeouts) : 
 GatewayChannel::~GatewayChannel() = default;
 
 int GatewayChannel::open(int, const QString &) {
+  target_ = gateway::GatewayTarget::fromSettings();
   multi_ = std::make_unique<gateway::HttpMulti>();
   return 0;
 }
@@ -52,11 +53,10 @@ int GatewayChannel::open(int, const QString &) {
 void GatewayChannel::submit(const TRecSMS &message, const RecipientInputs &inputs) {
   Call call{message.Id, message.Phone, nullptr, {}};
   const SendOutcome refused = outcomeOf(message.Phone, [&] {
-    call.proxy = CreateGatewayProxy();
+    call.proxy = std::make_unique<GatewayProxy>(*target_);
     if (timeouts_)
       call.proxy->setTimeouts(*timeouts_);
     call.prepared = call.proxy->prepareSendSMS(inputs.login, inputs.password, message.Phone, message.Text);
-    // The header lines are this thread's own: the run's thread prepares and posts every call.
     multi_->post(quint64(message.Id), call.prepared.url, *call.prepared.headers, call.prepared.body,
                  call.proxy->timeouts());
     return ArrayOfInt{0, 0, 0};

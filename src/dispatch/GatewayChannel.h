@@ -1,7 +1,7 @@
 #pragma once
 // The gateway channel: every message through a new proxy's SendSMS request, at the endpoint
-// the gateway settings name, many requests in the air at once on one thread. Three result
-// items mean accepted.
+// the gateway settings name (read once, when the channel opens), many requests in the air at
+// once on one thread. Three result items mean accepted.
 #include "dispatch/DispatchChannel.h"
 #include "gateway/HttpExchange.h"
 #include "gateway/Sms.h"
@@ -39,7 +39,8 @@ private:
   };
 
   std::optional<gateway::HttpTimeouts> timeouts_;
-  std::unique_ptr<gateway::HttpMulti> multi_; // from open() to close()
+  std::optional<gateway::GatewayTarget> target_; // from open() on
+  std::unique_ptr<gateway::HttpMulti> multi_;     // from open() to close()
   std::unordered_map<quint64, Call> calls_;   // by tag: the recipient's key
   QList<ChannelResult> refused_;              // refused before they could leave
 };

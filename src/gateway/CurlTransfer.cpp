@@ -1,6 +1,8 @@
 #include "gateway/CurlTransfer.h"
 
 #include "gateway/GatewayError.h"
+#include "net/CurlHeaderList.h"
+#include "net/NetError.h"
 
 #include <cstring>
 
@@ -14,13 +16,6 @@ bool isBlank(char c) {
 
 QString seconds(std::chrono::milliseconds span) {
   return QString::number(double(span.count()) / 1000.0);
-}
-
-template <typename Value> void setOption(CURL *curl, CURLoption option, Value value) {
-  const CURLcode rc = curl_easy_setopt(curl, option, value);
-  if (rc != CURLE_OK)
-    throw GatewayError(QStringLiteral("The HTTP library refused an option: %1")
-                           .arg(QString::fromUtf8(curl_easy_strerror(rc))));
 }
 
 } // namespace
@@ -49,82 +44,60 @@ size_t CurlTransfer::readStatusLine(char *data, size_t size, size_t count, void 
   return length;
 }
 
-// Called when the connection is ready, just before the request goes out.
-int CurlTransfer::startWatching(void *target, char *, char *, int, int) {
-  auto *watch = static_cast<IdleWatch *>(target);
-  watch->connected = true;
-  watch->lastMove = Clock::now();
-  return CURL_PREREQFUNC_OK;
-}
-
-int CurlTransfer::checkIdle(void *target, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-  auto *watch = static_cast<IdleWatch *>(target);
-  if (!watch->connected)
-    return 0;
-  const auto now = Clock::now();
-  if (received != watch->received || sent != watch->sent) {
-    watch->received = received;
-    watch->sent = sent;
-    watch->lastMove = now;
-    return 0;
-  }
-  watch->expired = now - watch->lastMove > watch->limit;
-  return watch->expired ? 1 : 0;
+// libcurl's own failures reach the gateway's callers as gateway failures, with its text.
+CurlTransfer::CurlTransfer() try : curl_("http,https", net::CurlHandle::IdleFrom::Connection) {
+  setUp();
+} catch (const NetError &e) {
+  throw GatewayError(e.text());
 }
 
 // The options every exchange shares are set once; an exchange sets only what differs from the
 // one before, so consecutive exchanges cost little more than the traffic and reuse the open
 // connection to the gateway.
-CurlTransfer::CurlTransfer() {
-  CURL *curl = easy_.get();
-  setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  setOption(curl, CURLOPT_NOSIGNAL, 1L); // called from several threads
+void CurlTransfer::setUp() {
   // HTTP/1.1 keeps the status line's reason phrase and the exact header set on the wire.
-  setOption(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  setOption(curl, CURLOPT_PREREQFUNCTION, startWatching);
-  setOption(curl, CURLOPT_PREREQDATA, &watch_);
-  setOption(curl, CURLOPT_XFERINFOFUNCTION, checkIdle);
-  setOption(curl, CURLOPT_XFERINFODATA, &watch_);
-  setOption(curl, CURLOPT_NOPROGRESS, 0L);
-  setOption(curl, CURLOPT_ERRORBUFFER, detail_);
-  setOption(curl, CURLOPT_WRITEFUNCTION, appendBody);
-  setOption(curl, CURLOPT_WRITEDATA, &reply_);
-  setOption(curl, CURLOPT_HEADERFUNCTION, readStatusLine);
-  setOption(curl, CURLOPT_HEADERDATA, &reply_);
+  curl_.set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  curl_.set(CURLOPT_WRITEFUNCTION, appendBody);
+  curl_.set(CURLOPT_WRITEDATA, &reply_);
+  curl_.set(CURLOPT_HEADERFUNCTION, readStatusLine);
+  curl_.set(CURLOPT_HEADERDATA, &reply_);
 }
 
-void CurlTransfer::prepare(const QByteArray &url, const CurlHeaderList &headers, const QByteArray *postBody,
-                           const HttpTimeouts &timeouts) {
-  CURL *curl = easy_.get();
+void CurlTransfer::prepare(const QByteArray &url, const net::CurlHeaderList &headers,
+                           const QByteArray *postBody, const HttpTimeouts &timeouts) {
+  try {
+    setUpExchange(url, headers, postBody, timeouts);
+  } catch (const NetError &e) {
+    throw GatewayError(e.text());
+  }
+}
+
+void CurlTransfer::setUpExchange(const QByteArray &url, const net::CurlHeaderList &headers,
+                                 const QByteArray *postBody, const HttpTimeouts &timeouts) {
   if (url != url_) {
     url_.clear(); // a refused address must not count as set
-    setOption(curl, CURLOPT_URL, url.constData());
+    curl_.set(CURLOPT_URL, url.constData());
     url_ = url;
   }
   if (headers.get() != headers_) {
-    setOption(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_.set(CURLOPT_HTTPHEADER, headers.get());
     headers_ = headers.get();
   }
-  if (timeouts.connect != connectTimeout_) {
-    setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connect.count()));
-    connectTimeout_ = timeouts.connect;
-  }
+  curl_.setTimeouts(timeouts);
   if (postBody) {
     body_ = *postBody; // shared, not copied: the bytes stay put while body_ holds them
-    setOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body_.size()));
-    setOption(curl, CURLOPT_POSTFIELDS, body_.constData());
+    curl_.set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body_.size()));
+    curl_.set(CURLOPT_POSTFIELDS, body_.constData());
   } else {
-    setOption(curl, CURLOPT_HTTPGET, 1L);
+    curl_.set(CURLOPT_HTTPGET, 1L);
   }
-  timeouts_ = timeouts;
-  watch_ = IdleWatch{timeouts.idle};
   reply_ = HttpReply();
-  detail_[0] = '\0';
+  curl_.begin();
 }
 
 void CurlTransfer::release() {
   // Nothing may keep pointing at a body that is about to go.
-  curl_easy_setopt(easy_.get(), CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr));
+  curl_easy_setopt(curl_.get(), CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr));
   body_ = QByteArray();
 }
 
@@ -132,7 +105,7 @@ HttpReply CurlTransfer::finish(CURLcode rc) {
   release();
   if (rc != CURLE_OK)
     throwFailure(rc);
-  CURL *curl = easy_.get();
+  CURL *curl = curl_.get();
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   reply_.status = int(status);
@@ -143,42 +116,31 @@ HttpReply CurlTransfer::finish(CURLcode rc) {
   return std::move(reply_);
 }
 
-std::optional<CurlTransfer::Clock::time_point> CurlTransfer::idleDeadline() const {
-  if (!watch_.connected)
-    return std::nullopt;
-  return watch_.lastMove + watch_.limit;
-}
-
-// The one place a libcurl result becomes one of the three kinds of gateway failure.
+// A failed transfer becomes one of the three kinds of gateway failure: the request never left,
+// it may have reached the gateway without an answer, or anything else.
 void CurlTransfer::throwFailure(CURLcode rc) const {
+  const net::TransferFailure failure = curl_.failure(rc);
   const QString where = QString::fromUtf8(url_);
-  QString text;
-  if (rc == CURLE_ABORTED_BY_CALLBACK && watch_.expired)
-    text = QStringLiteral("The gateway sent nothing for %1 s; the call was abandoned - '%2'")
-               .arg(seconds(timeouts_.idle), where);
-  else if (rc == CURLE_OPERATION_TIMEDOUT && !watch_.connected)
-    text = QStringLiteral("No connection to the gateway within %1 s - '%2'")
-               .arg(seconds(timeouts_.connect), where);
-  else
-    text = QStringLiteral("%1 - '%2'").arg(
-        detail_[0] ? QString::fromUtf8(detail_) : QString::fromUtf8(curl_easy_strerror(rc)), where);
-  switch (rc) {
-  case CURLE_COULDNT_RESOLVE_HOST:
-  case CURLE_COULDNT_RESOLVE_PROXY:
-  case CURLE_COULDNT_CONNECT:
-    throw GatewayUnreachable(text);
-  case CURLE_OPERATION_TIMEDOUT:
-  case CURLE_ABORTED_BY_CALLBACK:
-  case CURLE_SEND_ERROR:
-  case CURLE_RECV_ERROR:
-  case CURLE_GOT_NOTHING:
-  case CURLE_PARTIAL_FILE:
-    if (!watch_.connected)
-      throw GatewayUnreachable(text);
-    throw GatewayNoAnswer(text);
-  default:
-    throw GatewayError(text);
+  using Kind = net::TransferFailure::Kind;
+  switch (failure.kind) {
+  case Kind::Idle:
+    throw GatewayNoAnswer(QStringLiteral("The gateway sent nothing for %1 s; the call was abandoned - '%2'")
+                              .arg(seconds(curl_.timeouts().idle), where));
+  case Kind::ConnectTimeout:
+    throw GatewayUnreachable(QStringLiteral("No connection to the gateway within %1 s - '%2'")
+                                 .arg(seconds(curl_.timeouts().connect), where));
+  case Kind::Unreachable:
+    throw GatewayUnreachable(QStringLiteral("%1 - '%2'").arg(failure.detail, where));
+  case Kind::TimedOut:
+  case Kind::Dropped:
+    if (!failure.connected)
+      throw GatewayUnreachable(QStringLiteral("%1 - '%2'").arg(failure.detail, where));
+    throw GatewayNoAnswer(QStringLiteral("%1 - '%2'").arg(failure.detail, where));
+  case Kind::LoginDenied:
+  case Kind::Other:
+    break;
   }
+  throw GatewayError(QStringLiteral("%1 - '%2'").arg(failure.detail, where));
 }
 
 } // namespace gateway

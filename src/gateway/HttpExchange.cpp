@@ -27,7 +27,7 @@ private:
   std::unique_ptr<CurlTransfer> transfer_;
 };
 
-HttpReply exchange(const QByteArray &url, const CurlHeaderList &headers, const QByteArray *postBody,
+HttpReply exchange(const QByteArray &url, const net::CurlHeaderList &headers, const QByteArray *postBody,
                    const HttpTimeouts &timeouts) {
   LentTransfer transfer;
   transfer->prepare(url, headers, postBody, timeouts);
@@ -36,12 +36,12 @@ HttpReply exchange(const QByteArray &url, const CurlHeaderList &headers, const Q
 
 } // namespace
 
-HttpReply httpPost(const QByteArray &url, const CurlHeaderList &headers, const QByteArray &body,
+HttpReply httpPost(const QByteArray &url, const net::CurlHeaderList &headers, const QByteArray &body,
                    const HttpTimeouts &timeouts) {
   return exchange(url, headers, &body, timeouts);
 }
 
-HttpReply httpGet(const QByteArray &url, const CurlHeaderList &headers, const HttpTimeouts &timeouts) {
+HttpReply httpGet(const QByteArray &url, const net::CurlHeaderList &headers, const HttpTimeouts &timeouts) {
   return exchange(url, headers, nullptr, timeouts);
 }
 

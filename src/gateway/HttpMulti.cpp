@@ -2,6 +2,8 @@
 
 #include "gateway/CurlTransfer.h"
 #include "gateway/GatewayError.h"
+#include "net/CurlGlobal.h"
+#include "net/NetError.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,7 +42,11 @@ void HttpMulti::MultiCleanup::operator()(void *multi) const {
 }
 
 HttpMulti::HttpMulti() {
-  ensureCurlInitialised();
+  try {
+    net::ensureCurlInitialised();
+  } catch (const NetError &e) {
+    throw GatewayError(e.text());
+  }
   multi_.reset(curl_multi_init());
   if (!multi_)
     throw GatewayError(QStringLiteral("The HTTP library could not create a transfer set"));
@@ -68,7 +74,7 @@ void HttpMulti::keepTransfer(std::unique_ptr<CurlTransfer> transfer) {
     spare_.push_back(std::move(transfer));
 }
 
-void HttpMulti::post(quint64 tag, const QByteArray &url, const CurlHeaderList &headers, QByteArray body,
+void HttpMulti::post(quint64 tag, const QByteArray &url, const net::CurlHeaderList &headers, QByteArray body,
                      const HttpTimeouts &timeouts) {
   std::unique_ptr<CurlTransfer> transfer = takeTransfer();
   transfer->prepare(url, headers, &body, timeouts); // a refused option drops the transfer

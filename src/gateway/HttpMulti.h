@@ -13,9 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
+namespace net {
+class CurlHeaderList;
+}
+
 namespace gateway {
 
-class CurlHeaderList;
 class CurlTransfer;
 
 struct HttpResult {
@@ -37,7 +40,7 @@ public:
   // Starts a POST, as httpPost takes it; the header list must outlive the transfer. Tags are
   // the caller's and come back with the result. Throws GatewayError when the transfer cannot
   // be set up (a refused option, no memory); nothing is then in flight under the tag.
-  void post(quint64 tag, const QByteArray &url, const CurlHeaderList &headers, QByteArray body,
+  void post(quint64 tag, const QByteArray &url, const net::CurlHeaderList &headers, QByteArray body,
             const HttpTimeouts &timeouts);
   // Moves the transfers on for at most `wait` and returns those that ended, in the order they
   // ended: at once when one has, when wake() was called, or when the wait runs out (with

@@ -1,62 +1,65 @@
 #include "gateway/SoapRequest.h"
 
-#include "gateway/XmlEscape.h"
+#include "gateway/GatewayError.h"
 
 namespace gateway {
 
 namespace {
 
-// Everything before the operation's name, the same for every call.
-constexpr char head[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body><";
-constexpr char tail[] = "></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+const QString envelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
-// Element names are the contract's own ASCII names.
-void appendName(QByteArray &out, const QString &name) {
-  const qsizetype start = out.size();
-  out.resize(start + name.size());
-  char *p = out.data() + start;
-  for (const QChar c : name)
-    *p++ = char(c.unicode());
+// The writer would drop a character XML cannot carry and go on; such a text is refused before
+// anything is written. position counts characters, a surrogate pair as one.
+void checkCarriable(QStringView value, const QString &what) {
+  qsizetype position = 0;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    ++position;
+    const char16_t c = value[i].unicode();
+    bool carriable = c >= 0x20 ? c <= 0xfffd : c == u'\t' || c == u'\n' || c == u'\r';
+    if (QChar::isSurrogate(c)) {
+      carriable =
+          QChar::isHighSurrogate(c) && i + 1 < value.size() && QChar::isLowSurrogate(value[i + 1].unicode());
+      ++i;
+    }
+    if (!carriable)
+      throw GatewayError(QStringLiteral("The %1 holds a character that cannot be sent to the gateway "
+                                        "(code %2 at position %3)")
+                             .arg(what)
+                             .arg(quint32(c), 4, 16, QLatin1Char('0'))
+                             .arg(position));
+  }
 }
 
 } // namespace
 
-SoapRequest::SoapRequest(const QString &serviceNamespace, const QString &operation)
-    : namespace_(serviceNamespace), operation_(operation) {
-  // Room for a usual call's parameters, so the body is allocated once.
-  body_.reserve(qsizetype(sizeof head) + 2 * operation.size() + serviceNamespace.size() + 1024);
-  body_.append(head, qsizetype(sizeof head) - 1);
-  appendName(body_, operation);
-  body_.append(" xmlns=\"");
-  appendXml(body_, serviceNamespace, XmlEscaping::Attribute, QStringLiteral("service namespace"));
-  body_.append("\">");
-}
-
-void SoapRequest::open(const QString &name) {
-  body_.append('<');
-  appendName(body_, name);
-  body_.append('>');
-}
-
-void SoapRequest::close(const QString &name) {
-  body_.append("</");
-  appendName(body_, name);
-  body_.append('>');
+SoapRequest::SoapRequest(const QString &serviceNamespace, const QString &operation) : operation_(operation) {
+  checkCarriable(serviceNamespace, QStringLiteral("service namespace"));
+  body_.reserve(1024); // a usual call's envelope, allocated once
+  xml_.writeStartDocument();
+  xml_.writeNamespace(envelopeNs, QStringLiteral("SOAP-ENV"));
+  xml_.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema"), QStringLiteral("xsd"));
+  xml_.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
+  xml_.writeStartElement(envelopeNs, QStringLiteral("Envelope"));
+  xml_.writeStartElement(envelopeNs, QStringLiteral("Body"));
+  xml_.writeStartElement(operation);
+  // Declared as an attribute: the writer copies a namespace declaration's value unescaped, so a
+  // namespace with a quote or an ampersand would break the request.
+  xml_.writeAttribute(QStringLiteral("xmlns"), serviceNamespace);
 }
 
 void SoapRequest::addTextElement(const QString &name, const QString &value, const QString &what) {
-  if (value.isEmpty()) {
-    body_.append('<');
-    appendName(body_, name);
-    body_.append("/>");
-    return;
+  checkCarriable(value, what);
+  xml_.writeStartElement(name);
+  // A bare CR would reach the gateway as LF (XML's line-end rule); the writer leaves it bare.
+  qsizetype start = 0;
+  for (qsizetype cr; (cr = value.indexOf(u'\r', start)) >= 0; start = cr + 1) {
+    if (cr > start)
+      xml_.writeCharacters(value.sliced(start, cr - start));
+    xml_.writeEntityReference(QStringLiteral("#13"));
   }
-  open(name);
-  appendXml(body_, value, XmlEscaping::Text, what);
-  close(name);
+  if (start < value.size())
+    xml_.writeCharacters(start == 0 ? value : value.sliced(start));
+  xml_.writeEndElement();
 }
 
 void SoapRequest::addText(const QString &name, const QString &value) {
@@ -64,40 +67,22 @@ void SoapRequest::addText(const QString &name, const QString &value) {
 }
 
 void SoapRequest::addInteger(const QString &name, qint32 value) {
-  open(name);
-  body_.append(QByteArray::number(value));
-  close(name);
+  xml_.writeTextElement(name, QString::number(value));
 }
 
 void SoapRequest::addStringTable(const QString &name, const QList<QStringList> &rows) {
-  if (rows.isEmpty()) {
-    addTextElement(name, QString(), name);
-    return;
-  }
-  const QString row = QStringLiteral("ArrayOfString");
-  const QString cell = QStringLiteral("string");
-  open(name);
+  xml_.writeStartElement(name);
   for (const QStringList &cells : rows) {
-    if (cells.isEmpty()) {
-      addTextElement(row, QString(), name);
-      continue;
-    }
-    open(row);
+    xml_.writeStartElement(QStringLiteral("ArrayOfString"));
     for (const QString &value : cells)
-      addTextElement(cell, value, name);
-    close(row);
+      addTextElement(QStringLiteral("string"), value, name);
+    xml_.writeEndElement();
   }
-  close(name);
-}
-
-QByteArray SoapRequest::soapAction() const {
-  return '"' + (namespace_ + QLatin1Char('/') + operation_).toUtf8() + '"';
+  xml_.writeEndElement();
 }
 
 QByteArray SoapRequest::finish() {
-  body_.append("</");
-  appendName(body_, operation_);
-  body_.append(tail, qsizetype(sizeof tail) - 1);
+  xml_.writeEndDocument();
   return std::move(body_);
 }
 

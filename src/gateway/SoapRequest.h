@@ -1,10 +1,11 @@
 #pragma once
-// The body of one call: a SOAP 1.1 envelope, document/literal wrapped, in UTF-8, written
-// straight into bytes.
+// The body of one call: a SOAP 1.1 envelope, document/literal wrapped, in UTF-8, written by
+// Qt's XML writer.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamWriter>
 
 namespace gateway {
 
@@ -25,19 +26,15 @@ public:
   void addStringTable(const QString &name, const QList<QStringList> &rows);
 
   const QString &operation() const { return operation_; }
-  // The SOAPAction header value, quotes included.
-  QByteArray soapAction() const;
   // Closes the envelope; call once, after the last parameter.
   QByteArray finish();
 
 private:
-  void open(const QString &name);
-  void close(const QString &name);
   void addTextElement(const QString &name, const QString &value, const QString &what);
 
-  QString namespace_;
   QString operation_;
   QByteArray body_;
+  QXmlStreamWriter xml_{&body_};
 };
 
 } // namespace gateway

@@ -1,7 +1,6 @@
 #include "gateway/SoapResponse.h"
 
 #include "gateway/GatewayError.h"
-#include "gateway/OrdinaryAnswer.h"
 
 #include <QXmlStreamReader>
 
@@ -137,30 +136,22 @@ QStringList readResultItems(const HttpReply &reply, const QString &url) {
       isContentType(reply.contentType, QLatin1String("text/html")))
     throw GatewayError(QStringLiteral("The gateway answered with content of type %1; SOAP expects text/xml")
                            .arg(QString::fromLatin1(reply.contentType)));
-  if (std::optional<QStringList> items = readOrdinaryAnswer(reply.body))
-    return std::move(*items);
+  Envelope envelope;
   if (reply.status == 500) {
     // A server error that carries an ordinary answer is read as that answer: a message the
     // gateway accepted must not be reported as failed and sent a second time. A fault speaks
     // for itself; anything unreadable is reported by its status.
-    Envelope envelope;
     try {
       envelope = readEnvelope(reply.body);
     } catch (const GatewayError &) {
       throw GatewayError(statusErrorText(reply, url));
     }
-    if (envelope.fault)
-      throw GatewayError(*envelope.fault);
-    return envelope.items;
+  } else {
+    envelope = readEnvelope(reply.body);
   }
-  return readAnswerItems(reply.body);
-}
-
-QStringList readAnswerItems(const QByteArray &body) {
-  const Envelope envelope = readEnvelope(body);
   if (envelope.fault)
     throw GatewayError(*envelope.fault);
-  return envelope.items;
+  return std::move(envelope.items);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// Reading the answer of a call: HTTP status, content type, SOAP fault, result list.
+// Reading the answer of a call: HTTP status, content type, SOAP fault, result list. Every
+// answer is read with QXmlStreamReader.
 #include "gateway/HttpExchange.h"
 
 #include <QList>
@@ -14,11 +15,6 @@ namespace gateway {
 // unreadable answer; an ordinary answer under it is read as such. url is named in the status
 // error text.
 QStringList readResultItems(const HttpReply &reply, const QString &url);
-
-// The general reader behind readResultItems: the items of any answer body, a SOAP fault or an
-// unreadable answer thrown as GatewayError. Answers of the ordinary shape are read faster by
-// readOrdinaryAnswer, with the same items.
-QStringList readAnswerItems(const QByteArray &body);
 
 // Items of an ArrayOfInt: decimal 32-bit integers.
 QList<qint32> toIntegers(const QStringList &items);

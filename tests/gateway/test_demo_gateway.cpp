@@ -17,7 +17,8 @@ class TestDemoGateway : public QObject {
   std::unique_ptr<LocalGateway> server_;
 
   std::unique_ptr<GatewayProxy> proxy() {
-    return std::make_unique<GatewayProxy>(server_->url(), false, QStringLiteral("http://sms.test/ns"));
+    return std::make_unique<GatewayProxy>(
+        gateway::GatewayTarget(server_->url(), QStringLiteral("http://sms.test/ns")));
   }
 
 private slots:

@@ -3,6 +3,7 @@
 #include "LocalGateway.h"
 
 #include "gateway/Sms.h"
+#include "gateway/SoapResponse.h"
 
 #include <QtTest>
 
@@ -78,7 +79,7 @@ class TestGatewayAnswers : public QObject {
 private:
   LocalGateway server_;
 
-  GatewayProxy proxy() { return GatewayProxy(server_.url(), false, testNamespace); }
+  GatewayProxy proxy() { return GatewayProxy({server_.url(), testNamespace}); }
 
   // Calls operation ("send" or "verify") and gives its items as texts.
   QStringList callOperation(const QString &operation) {
@@ -241,6 +242,26 @@ private slots:
     }
   }
 
+  // A client thread reads answer after answer: one that breaks off inside its envelope must
+  // not lend its namespace prefixes to the next.
+  void answerAfterOneCutShort() {
+    const QByteArray cutShort = "<?xml version=\"1.0\"?><soap:Envelope "
+                                "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                "<R xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><Result><int>1";
+    const QByteArray undeclared =
+        gatewayData("answers/send-three.xml").replace("xmlns:soap=", "xmlns:other=");
+    const QString url = QStringLiteral("http://127.0.0.1/sms.asmx");
+    for (const QByteArray &body : {cutShort, undeclared}) {
+      try {
+        gateway::readResultItems({200, "OK", "text/xml", body}, url);
+        QFAIL("the answer was read");
+      } catch (const GatewayError &e) {
+        if (body == undeclared)
+          QVERIFY2(e.text().contains(QLatin1String("not declared")), qPrintable(e.text()));
+      }
+    }
+  }
+
   void noAnswer_data() {
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("error");
@@ -267,7 +288,7 @@ private slots:
   void connectionNotAccepted() {
     UnansweredPort port;
     const QString url = QStringLiteral("http://127.0.0.1:%1/sms.asmx").arg(port.port());
-    GatewayProxy p(url, false, testNamespace);
+    GatewayProxy p({url, testNamespace});
     p.setTimeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(200)});
     try {
       p.VerifySMSStatus(1);
@@ -280,7 +301,7 @@ private slots:
   void connectionRefused() {
     const QString url = QStringLiteral("http://127.0.0.1:%1/sms.asmx").arg(closedPort());
     try {
-      GatewayProxy(url, false, testNamespace).VerifySMSStatus(1);
+      GatewayProxy({url, testNamespace}).VerifySMSStatus(1);
       QFAIL("the call succeeded");
     } catch (const GatewayError &e) {
       QVERIFY2(e.text().startsWith(QStringLiteral("Failed to connect to 127.0.0.1 port")),

@@ -1,5 +1,6 @@
-// The envelope is written straight into bytes; every text must come out exactly as Qt's XML
-// writer writes it (the bytes the gateway has always received), and read back unchanged.
+// The envelope as the gateway has always received it: every text comes out as Qt's XML writer
+// writes it, with a CR as a character reference, and reads back unchanged; a text or a
+// namespace XML cannot carry is refused before anything is sent.
 #include "gateway/GatewayError.h"
 #include "gateway/SoapRequest.h"
 
@@ -72,11 +73,17 @@ private slots:
 
   void textAsQtWritesIt() {
     QFETCH(QString, text);
-    QCOMPARE(written(testNamespace, text), writtenByQt(testNamespace, text));
+    const QByteArray body = written(testNamespace, text);
+    QCOMPARE(body, writtenByQt(testNamespace, text));
+    QXmlStreamReader xml(body);
+    while (xml.readNextStartElement() && xml.name() != QLatin1String("Message")) {
+    }
+    QCOMPARE(xml.readElementText(), text);
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
   }
 
-  // Qt's writer puts the default namespace into the attribute as it is, so a namespace with a
-  // quote or an ampersand made a broken request; the value now reads back as given.
+  // Qt's writer puts a namespace declaration's value in as it is, so a namespace with a quote or
+  // an ampersand would make a broken request; the value reads back as given.
   void namespaceReadsBack_data() {
     QTest::addColumn<QString>("serviceNamespace");
     QTest::newRow("plain") << testNamespace;

@@ -5,7 +5,6 @@
 #include "LocalGateway.h"
 #include "RefusingPort.h"
 
-#include "gateway/CurlEasy.h"
 #include "gateway/HttpMulti.h"
 #include "gateway/Sms.h"
 
@@ -148,7 +147,7 @@ class TestGatewayMulti : public QObject {
 
 private:
   std::unique_ptr<GatewayProxy> proxyFor(const QString &url) {
-    return std::make_unique<GatewayProxy>(url, false, testNamespace);
+    return std::make_unique<GatewayProxy>(gateway::GatewayTarget(url, testNamespace));
   }
 
   static PreparedCall prepared(GatewayProxy &proxy, const QString &phone,
@@ -437,7 +436,7 @@ private slots:
     } catch (const GatewayError &e) {
       parallel = e.text();
     }
-    QCOMPARE(parallel, QStringLiteral("The HTTP library refused an option: A libcurl function was given a bad "
+    QCOMPARE(parallel, QStringLiteral("The network library refused an option: A libcurl function was given a bad "
                                       "argument"));
     QCOMPARE(multi.inFlight(), 0);
     QCOMPARE(outcomeOf([&] {

@@ -54,7 +54,7 @@ private:
   QTemporaryDir executableDir_;
 
   std::unique_ptr<GatewayProxy> proxy() {
-    return std::make_unique<GatewayProxy>(server_.url(), false, testNamespace);
+    return std::make_unique<GatewayProxy>(gateway::GatewayTarget(server_.url(), testNamespace));
   }
 
 private slots:
@@ -217,7 +217,7 @@ private slots:
   void addressMustBeHttp() {
     QFETCH(QString, address);
     try {
-      GatewayProxy(address, false, testNamespace).VerifySMSStatus(1);
+      GatewayProxy({address, testNamespace}).VerifySMSStatus(1);
       QFAIL("the call went through");
     } catch (const GatewayError &e) {
       QCOMPARE(e.text(), QStringLiteral("The gateway address '%1' is not an http or https URL").arg(address));

@@ -1,17 +1,23 @@
 // The source tree keeps its layers: the core folders build without widgets and never reach
-// up into the windows or the program; the windows never reach into the main window; and
-// common, at the bottom, includes only itself.
+// up into the windows or the program; the windows never reach into the main window; common,
+// at the bottom, includes only itself, and net only itself and common.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
-const QStringList coreFolders{"common",  "data",     "compose", "gsm",
-                              "gateway", "dispatch", "select",  "exchange"};
+const QStringList coreFolders{"common",  "net",      "data",   "compose", "gsm",
+                              "gateway", "dispatch", "select", "exchange"};
+
+// The folders at the bottom and the only folders they may include.
+const QHash<QString, QStringList> lowestFolders{{"common", {"common/"}}, {"net", {"common/", "net/"}}};
 
 QString sourceDir() {
   return qEnvironmentVariable("BL_SOURCE_DIR") + QStringLiteral("/src");
@@ -82,9 +88,11 @@ private slots:
     for (const Include &i : includesUnder(folder)) {
       const bool upward = !i.angled && (i.target.startsWith("gui/") || i.target.startsWith("app/"));
       const bool widget = i.angled && widgets.contains(i.target);
-      const bool aboveCommon =
-          folder == "common" && !i.angled && i.target.contains(u'/') && !i.target.startsWith("common/");
-      if (upward || widget || aboveCommon)
+      const QStringList allowed = lowestFolders.value(folder);
+      const bool aboveLowest = !allowed.isEmpty() && !i.angled && i.target.contains(u'/') &&
+                               std::none_of(allowed.begin(), allowed.end(),
+                                            [&i](const QString &p) { return i.target.startsWith(p); });
+      if (upward || widget || aboveLowest)
         wrong << i;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(describe(wrong)));
