@@ -1,9 +1,13 @@
 #include "dispatch/TestMessage.h"
 
 #include "data/DataSet.h"
+#include "gateway/HttpMulti.h"
 #include "gsm/TSendSMS.h"
+#include "gsm/WakeUpEvent.h"
 
 #include <QStringList>
+
+#include <chrono>
 
 namespace {
 
@@ -11,13 +15,32 @@ QString failureText(const QString &text, int code) {
   return text + QStringLiteral("\r\nError code: %1").arg(code);
 }
 
+void endIfStopped(const std::stop_token &stop) {
+  if (stop.stop_requested())
+    throw SilentAbort();
+}
+
 } // namespace
 
 TestMessage::GatewayOutcome TestMessage::sendByGateway(const QString &login, const QString &password,
-                                                       const QString &phone, const QString &text) {
+                                                       const QString &phone, const QString &text,
+                                                       std::stop_token stop) {
   GatewayOutcome outcome;
   try {
-    const ArrayOfInt result = CreateGatewayProxy()->SendSMS(login, password, phone, text);
+    // On the transfer set rather than a plain call, so that a stop ends the wait at once.
+    const std::unique_ptr<GatewayProxy> proxy = CreateGatewayProxy();
+    const PreparedCall call = proxy->prepareSendSMS(login, password, phone, text);
+    gateway::HttpMulti multi;
+    multi.post(0, call.url, *call.headers, call.body, proxy->timeouts());
+    const std::stop_callback wake(stop, [&multi] { multi.wake(); });
+    std::vector<gateway::HttpResult> ended;
+    while (ended.empty()) {
+      endIfStopped(stop); // the transfer set drops the request in the air
+      ended = multi.collect(std::chrono::hours(1));
+    }
+    if (ended.front().failure)
+      std::rethrow_exception(ended.front().failure);
+    const ArrayOfInt result = proxy->readSendSMS(ended.front().reply, call);
     outcome.accepted = result.size() == 3;
     if (outcome.accepted) {
       outcome.messageId = result.at(0);
@@ -34,11 +57,14 @@ TestMessage::GatewayOutcome TestMessage::sendByGateway(const QString &login, con
 }
 
 TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, const TestMessageTexts &texts,
-                                                   const std::function<void(int)> &portReady) {
+                                                   const std::function<void(int)> &portReady, std::stop_token stop) {
   const bool search = request.portNumber == 0;
   if (request.portNumber < 0 || request.portNumber > 255) // no port chosen
     throw TestMessageError(failureText(texts.portFalse, link_error::OpenFailed));
-  TSendSMS link(quint8(request.portNumber), request.logFileName);
+  const auto wakeUp = std::make_shared<WakeUpEvent>();
+  const std::stop_callback interrupt(stop, [wakeUp] { wakeUp->raise(); });
+  TSendSMS link(quint8(request.portNumber), request.logFileName, wakeUp);
+  endIfStopped(stop);
   if (link.LastError != link_error::None)
     throw TestMessageError(failureText(search ? texts.findPort : texts.portFalse, link.LastError));
   ModemOutcome outcome;
@@ -47,11 +73,13 @@ TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, 
     portReady(link.PortNumber);
   if (!link.ApplyState(lineStateFor(request.settings)))
     throw TestMessageError(failureText(texts.setState, link.LastError));
+  endIfStopped(stop);
   link.MessageText = request.text;
   link.DestNumber = request.phone;
   link.Flash = request.flash;
   link.ErrorAnswer.clear();
   outcome.accepted = link.Send();
+  endIfStopped(stop);
   outcome.partsSent = link.PartsSent;
   if (!outcome.accepted) {
     outcome.error = link.LastError;

@@ -1,7 +1,9 @@
 #pragma once
 // One message typed by hand, sent to one number through the gateway or the modem to try the
 // account or the modem before a mass dispatch. No template, no contact row, no result line:
-// the outcome goes back to the caller, who shows it.
+// the outcome goes back to the caller, who shows it. Both sends may run on any thread and end
+// at once when their stop token is raised: the wait on the gateway or the modem is cut short
+// and SilentAbort is thrown.
 #include "common/Error.h"
 #include "gateway/Sms.h"
 #include "gsm/SerialSettings.h"
@@ -9,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 
 class DataSet;
 
@@ -31,7 +34,7 @@ public:
   };
   // One SendSMS call through a proxy of its own; a failed call is a refusal with its message.
   static GatewayOutcome sendByGateway(const QString &login, const QString &password, const QString &phone,
-                                      const QString &text);
+                                      const QString &text, std::stop_token stop = {});
 
   struct ModemRequest {
     int portNumber = 0; // 0: search COM1..COM30
@@ -53,9 +56,10 @@ public:
   // ready, applies the stored serial settings and sends, splitting a long text. A link that
   // is not ready or refuses the settings throws TestMessageError: the text of texts.findPort
   // (search) or texts.portFalse (chosen port), or texts.setState, + CR LF + "Error code: " +
-  // the link's code. The port is closed before this returns, also on failure.
+  // the link's code. The port is closed before this returns, also on failure. A stop during a
+  // part's submission leaves that part unknown: the modem may have taken it.
   static ModemOutcome sendByModem(const ModemRequest &request, const TestMessageTexts &texts,
-                                  const std::function<void(int)> &portReady = {});
+                                  const std::function<void(int)> &portReady = {}, std::stop_token stop = {});
 
   // The serial settings of the options row; a missing row or empty column gives the default
   // (57600 baud, 8 data bits, one stop bit, no parity).

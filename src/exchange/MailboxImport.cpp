@@ -1,62 +1,59 @@
 #include "exchange/MailboxImport.h"
 
-#include "common/Dialogs.h"
-#include "common/LangConstants.h"
-#include "data/Query.h"
+#include "common/Error.h"
 #include "data/Transaction.h"
-#include "exchange/ImportSteps.h"
+#include "exchange/ContactInsert.h"
 #include "exchange/MailSubject.h"
 #include "exchange/MailboxAccount.h"
 #include "exchange/Pop3Client.h"
 #include "exchange/StorableText.h"
 
-const QString MailboxImport::insertSql = QStringLiteral(
-    "INSERT INTO CONTACTS (BIRTHDATE, DATESEND, DFIELD, EFIELD, FERROR, FFIELD, GFIELD, ID, IDGROUP, "
-    "\n"
-    "NAME, PARTSEND, PHONE, SEND, TIMESEND)\n"
-    "VALUES (NULL, NULL, :DFIELD, :EFIELD, NULL, :FFIELD, :GFIELD,\n"
-    "GEN_ID(GEN_CONTACTS_ID, 1), :IDGROUP, '', NULL, :PHONE, NULL, NULL)");
+MailboxImport::MailboxImport(Attachment &db, const mail::MailTimeouts &timeouts)
+    : db_(db), timeouts_(timeouts) {}
 
-MailboxImport::MailboxImport(Attachment &db, Dialogs &dialogs, const LangConstants &texts,
-                             const mail::MailTimeouts &timeouts)
-    : db_(db), dialogs_(dialogs), texts_(texts), timeouts_(timeouts) {}
-
-MailboxImport::Result MailboxImport::run(const MailboxAccount &account, int groupId,
-                                         const std::function<void()> &refreshContacts) {
+MailboxImport::Result MailboxImport::run(const MailboxAccount &account, int groupId, std::stop_token stop) {
   Result result;
-  if (!account.isComplete()) {
-    dialogs_.message(import_steps::title, texts_.stEmail, Dialogs::Icon::Information);
+  if (!account.isComplete())
     return result;
-  }
   const mail::Pop3Address address = mail::Pop3Address::parse(*account.server);
-
-  import_steps::Finish finish(dialogs_, refreshContacts);
-  mail::Pop3Client client(timeouts_);
+  // What a stop cut short is no failure: whoever stopped it wants nothing more said.
+  const auto endIfStopped = [&stop] {
+    if (stop.stop_requested())
+      throw SilentAbort();
+  };
+  mail::Pop3Client client(timeouts_, stop);
   try {
     if (client.open(address, *account.login, *account.password) == mail::Pop3Client::Opened::NotReady) {
+      endIfStopped();
       result.outcome = Outcome::ServerNotReady;
-    } else {
-      result.outcome = Outcome::Imported;
-      Transaction transaction(db_, Transaction::Ending::Commit);
-      Query insert(transaction, insertSql);
+      return result;
+    }
+    result.outcome = Outcome::Imported;
+    Transaction transaction(db_, Transaction::Ending::Commit);
+    try {
+      ContactInsert insert(transaction, groupId);
       for (int i = 1; i <= client.messageCount(); ++i) {
         const QString subject = mail::messageSubject(client.retrieve(i));
+        endIfStopped();
         requireStorableText(subject, QStringLiteral("The subject of message %1").arg(i));
-        insert.setParam(QStringLiteral("IDGROUP"), groupId);
-        insert.setParam(QStringLiteral("PHONE"), subject.isNull() ? QStringLiteral("") : subject);
-        insert.execute();
+        ContactInsert::Fields fields;
+        fields[ImportColumns::Phone] = subject.isNull() ? QStringLiteral("") : subject;
+        fields[ImportColumns::Name] = QStringLiteral("");
+        insert.insert(fields);
         ++result.contacts;
       }
+      endIfStopped();
       transaction.commit();
+    } catch (...) {
+      if (stop.stop_requested())
+        transaction.setEnding(Transaction::Ending::Rollback);
+      throw;
     }
   } catch (...) {
     client.close();
-    finish.afterFailure();
+    endIfStopped();
     throw;
   }
   client.close();
-  finish.done();
-  if (result.outcome == Outcome::ServerNotReady)
-    dialogs_.message(import_steps::title, texts_.stServerError, Dialogs::Icon::Information);
   return result;
 }

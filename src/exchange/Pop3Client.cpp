@@ -36,10 +36,13 @@ QByteArray withoutLineEnd(const char *data, size_t length) {
 
 } // namespace
 
-// One easy handle with what its callbacks fill. The connection stays open in the handle
-// between transfers, so the login is done once; cleaning the handle up sends QUIT.
+// One easy handle with what its callbacks fill, driven through a transfer set of its own so
+// that a stop can end any wait at once. The connection stays open in the set between
+// transfers, so the login is done once; cleaning the set up sends QUIT.
 struct Pop3Client::Session {
+  CURLM *multi = nullptr;
   CURL *curl = nullptr;
+  std::stop_token stop;
   char detail[CURL_ERROR_SIZE] = {};
   QList<QByteArray> lines; // server lines of the current transfer, line ends removed
   QByteArray body;
@@ -47,13 +50,20 @@ struct Pop3Client::Session {
   Clock::time_point lastMove{};
   bool idleExpired = false;
 
-  Session() {
+  explicit Session(std::stop_token stopToken) : stop(std::move(stopToken)) {
     ensureCurlInitialised();
+    multi = curl_multi_init();
     curl = curl_easy_init();
-    if (!curl)
+    if (!multi || !curl) {
+      curl_easy_cleanup(curl);
+      curl_multi_cleanup(multi);
       throw MailError(QStringLiteral("The mail library could not create a connection handle"));
+    }
   }
-  ~Session() { curl_easy_cleanup(curl); }
+  ~Session() {
+    curl_easy_cleanup(curl);
+    curl_multi_cleanup(multi);
+  }
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
@@ -106,7 +116,36 @@ struct Pop3Client::Session {
     detail[0] = '\0';
     idleExpired = false;
     lastMove = Clock::now();
-    return curl_easy_perform(curl);
+    CURLMcode added = curl_multi_add_handle(multi, curl);
+    if (added != CURLM_OK)
+      return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    {
+      const std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi); });
+      for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+          result = CURLE_FAILED_INIT;
+          break;
+        }
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &left))
+          if (message->msg == CURLMSG_DONE) {
+            result = message->data.result;
+            done = true;
+          }
+        if (done)
+          break;
+        if (stop.stop_requested()) {
+          // Taken out of the set unfinished, the connection is closed without a word.
+          result = CURLE_ABORTED_BY_CALLBACK;
+          break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      }
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
   }
 
   bool tcpConnected() const {
@@ -132,7 +171,8 @@ QString where(const Pop3Address &address) {
 
 } // namespace
 
-Pop3Client::Pop3Client(const MailTimeouts &timeouts) : timeouts_(timeouts) {}
+Pop3Client::Pop3Client(const MailTimeouts &timeouts, std::stop_token stop)
+    : timeouts_(timeouts), stop_(std::move(stop)) {}
 
 Pop3Client::~Pop3Client() {
   close();
@@ -142,7 +182,7 @@ Pop3Client::Opened Pop3Client::open(const Pop3Address &address, const QString &u
                                     const QString &password) {
   close();
   address_ = address;
-  session_ = std::make_unique<Session>();
+  session_ = std::make_unique<Session>(stop_);
   Session &s = *session_;
   s.configure(timeouts_);
   const QByteArray url = address.url();
@@ -156,6 +196,10 @@ Pop3Client::Opened Pop3Client::open(const Pop3Address &address, const QString &u
   s.set(CURLOPT_NOBODY, 1L);
 
   const CURLcode rc = s.perform();
+  if (rc != CURLE_OK && stop_.stop_requested()) {
+    session_.reset();
+    throw MailError(QStringLiteral("The session with the mail server %1 was stopped.").arg(where(address)));
+  }
   if (rc != CURLE_OK) {
     const bool timedOut =
         rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && s.idleExpired);
@@ -214,6 +258,8 @@ QByteArray Pop3Client::retrieve(int number) {
   const CURLcode rc = s.perform();
   if (rc == CURLE_OK)
     return std::move(s.body);
+  if (stop_.stop_requested())
+    throw MailError(QStringLiteral("The session with the mail server %1 was stopped.").arg(where(address_)));
 
   QString text;
   // libcurl's own wait for an answer line counts in whole seconds and may end first.

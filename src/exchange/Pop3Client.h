@@ -4,7 +4,9 @@
 // libcurl asks CAPA first and logs in with USER and PASS, or with AUTH PLAIN when the server
 // offers it (plain text either way); it undoes the dot-stuffing of retrieved messages.
 //
-// Every wait is bounded by the time-outs: a server that never answers ends in MailError.
+// Every wait is bounded by the time-outs: a server that never answers ends in MailError. A
+// raised stop token ends the wait in progress at once, also during the login: the connection
+// is dropped without QUIT and the call throws MailError; the caller knows why.
 #include "exchange/MailTimeouts.h"
 #include "exchange/Pop3Address.h"
 
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 namespace mail {
 
@@ -22,7 +25,7 @@ public:
     NotReady // the server was reached but did not greet with +OK (or hung up first)
   };
 
-  explicit Pop3Client(const MailTimeouts &timeouts = {});
+  explicit Pop3Client(const MailTimeouts &timeouts = {}, std::stop_token stop = {});
   ~Pop3Client(); // closes
   Pop3Client(const Pop3Client &) = delete;
   Pop3Client &operator=(const Pop3Client &) = delete;
@@ -42,6 +45,7 @@ public:
 private:
   struct Session;
   MailTimeouts timeouts_;
+  std::stop_token stop_;
   std::unique_ptr<Session> session_;
   Pop3Address address_;
   bool open_ = false;

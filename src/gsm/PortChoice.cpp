@@ -2,11 +2,14 @@
 #include "gsm/PortMap.h"
 #include "gsm/SerialPort.h"
 #include "gsm/TSendSMS.h"
+#include "gsm/WakeUpEvent.h"
 
-QList<int> GetListPorts() {
+QList<int> GetListPorts(std::stop_token stop) {
   QList<int> present;
   const QStringList paths = port_map::devicePaths();
   for (int n = port_map::kFirstPort; n <= int(paths.size()); ++n) {
+    if (stop.stop_requested())
+      throw SilentAbort();
     if (paths.at(n - 1).isEmpty())
       continue;
     try {
@@ -19,9 +22,9 @@ QList<int> GetListPorts() {
   return present;
 }
 
-void PortChoice::rebuild(const QString &autoText) {
+void PortChoice::rebuild(const QString &autoText, const QList<int> &present) {
   items_ = {autoText};
-  for (int n : GetListPorts())
+  for (int n : present)
     items_.append(QStringLiteral("COM%1").arg(n));
   current_ = kAutoItem;
 }
@@ -48,13 +51,19 @@ void PortChoice::selectPort(int n) {
 }
 
 int PortChoice::search(const QString &logFileName, const QString &notFoundText) {
-  int found = 0;
-  {
-    TSendSMS link(0, logFileName);
-    if (link.LastError != link_error::None)
-      throw ModemSearchError(notFoundText + QStringLiteral("\r\nError code: %1").arg(link.LastError));
-    found = link.PortNumber;
-  } // the port is closed before the list changes
+  const int found = findModem(logFileName, notFoundText);
   selectPort(found);
   return found;
+}
+
+int PortChoice::findModem(const QString &logFileName, const QString &notFoundText, std::stop_token stop) {
+  const auto wakeUp = std::make_shared<WakeUpEvent>();
+  const std::stop_callback interrupt(stop, [wakeUp] { wakeUp->raise(); });
+  // The port is closed before this returns, so the caller may list it at once.
+  TSendSMS link(0, logFileName, wakeUp);
+  if (stop.stop_requested())
+    throw SilentAbort();
+  if (link.LastError != link_error::None)
+    throw ModemSearchError(notFoundText + QStringLiteral("\r\nError code: %1").arg(link.LastError));
+  return link.PortNumber;
 }

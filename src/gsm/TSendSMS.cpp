@@ -37,7 +37,8 @@ QString asStoredText(const QString &text) {
 
 } // namespace
 
-TSendSMS::TSendSMS(quint8 portNumber, const QString &logFileName) {
+TSendSMS::TSendSMS(quint8 portNumber, const QString &logFileName, std::shared_ptr<WakeUpEvent> wakeUp)
+    : TWorkCom(wakeUp ? std::move(wakeUp) : std::make_shared<WakeUpEvent>()) {
   if (portNumber == 0)
     CreateSearch(logFileName);
   else

@@ -7,8 +7,9 @@
 
 class TSendSMS : public TWorkCom {
 public:
-  // Port 0 searches COM1..COM30; any other number opens that port.
-  TSendSMS(quint8 portNumber, const QString &logFileName);
+  // Port 0 searches COM1..COM30; any other number opens that port. wakeUp, when given, stops
+  // the opening or search from another thread, and later works as interrupt() does.
+  TSendSMS(quint8 portNumber, const QString &logFileName, std::shared_ptr<WakeUpEvent> wakeUp = nullptr);
 
   // Sends MessageText to DestNumber; true when every part was accepted. Afterwards
   // MessageText holds the last part's text. An interrupted link fails with LastError 27 and

@@ -258,6 +258,10 @@ void TWorkCom::CreateSearch(const QString &logFileName) {
   SetLogging();
   SetDefaults();
   for (int n = port_map::kFirstPort; n <= port_map::kLastPort; ++n) {
+    if (RefuseInterrupted()) {
+      Close();
+      return;
+    }
     if (!Open(quint8(n))) {
       LastError = link_error::SearchFailed;
       continue;
@@ -265,6 +269,10 @@ void TWorkCom::CreateSearch(const QString &logFileName) {
     if (!Configure())
       continue;
     Exchange("AT\r\n", "OK");
+    if (LastError == link_error::Interrupted) {
+      Close();
+      return;
+    }
     if (LastError != link_error::None) {
       Close();
       continue;

@@ -36,7 +36,8 @@ public:
   // or 27 when the link was interrupted before the answer was complete.
   QByteArray Exchange(const QByteArray &command, const QByteArray &expected);
   // Ends the link from any thread: the wait on the port in progress, or the next one, returns
-  // at once, and every later exchange fails without writing. Not for use during construction.
+  // at once, and every later exchange fails without writing. Not for use during construction:
+  // a link that must be stoppable while it opens or searches is given its wake-up instead.
   void interrupt();
   bool Interrupted() const { return wakeUp_->isRaised(); }
   // The port's current line state; a closed link reports a default record.
@@ -74,6 +75,9 @@ public:
 
 protected:
   TWorkCom() = default; // for a derived link that decides how to construct itself
+  // The same, stopped by wakeUp: raised from another thread, it ends the opening or the
+  // search in progress as interrupt() ends an exchange (LastError 27).
+  explicit TWorkCom(std::shared_ptr<WakeUpEvent> wakeUp) : wakeUp_(std::move(wakeUp)) {}
   void Create(quint8 portNumber, const QString &logFileName);
   void CreateSearch(const QString &logFileName);
   // Discards pending input; a failure here only shows later as a missing answer.

@@ -1,7 +1,7 @@
 // The mailbox import against a real POP3 server (Dovecot started by the test) and a real
 // contact database: subjects in the encodings mail programs use become phone numbers of the
-// current group, the messages stay on the server, and every failure is told without losing
-// what was imported before it.
+// current group, the messages stay on the server, every failure is told without losing what
+// was imported before it, and a stop takes back what the import stored.
 #include "ImportFixture.h"
 #include "LocalDovecot.h"
 #include "ScriptedPop3.h"
@@ -16,8 +16,11 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Pop3Script)
 
 namespace {
 
@@ -53,7 +56,7 @@ class MailboxImportTest : public QObject {
   std::unique_ptr<ImportFixture> f;
 
   MailboxImport importer(const mail::MailTimeouts &timeouts = {}) {
-    return MailboxImport(f->db, f->dialogs, f->texts, timeouts);
+    return MailboxImport(f->db, timeouts);
   }
   QStringList expectedRows(int rounds) const {
     QStringList rows;
@@ -86,13 +89,10 @@ private slots:
   // Each message a contact of the current group, in mailbox order, NAME empty text, every
   // other column NULL; the messages stay, so the second import adds them all again.
   void importsEveryMessageAndLeavesThemOnTheServer() {
-    const MailboxImport::Result first = importer().run(account(server->address()), f->group, f->refresh);
+    const MailboxImport::Result first = importer().run(account(server->address()), f->group);
     QCOMPARE(first.outcome, MailboxImport::Outcome::Imported);
     QCOMPARE(first.contacts, int(subjects.size()));
     QCOMPARE(f->contacts(f->group), expectedRows(1));
-    QCOMPARE(f->refreshes, 1);
-    QCOMPARE(f->dialogs.waitCursorDepth, 0);
-    QVERIFY(f->dialogs.shown.isEmpty());
 
     QCOMPARE(server->messagesStored(), int(subjects.size()));
     mail::Pop3Client check;
@@ -100,26 +100,24 @@ private slots:
     QCOMPARE(check.messageCount(), int(subjects.size()));
     check.close();
 
-    importer().run(account(server->address()), f->group, f->refresh);
+    importer().run(account(server->address()), f->group);
     QCOMPARE(f->contacts(f->group), expectedRows(2));
     QVERIFY(f->contacts(f->otherGroup).isEmpty());
   }
 
   void wrongPasswordIsReportedWithTheServerText() {
     try {
-      importer().run(account(server->address(), QStringLiteral("wrong")), f->group, f->refresh);
+      importer().run(account(server->address(), QStringLiteral("wrong")), f->group);
       QFAIL("a wrong password imported");
     } catch (const MailError &e) {
       QVERIFY2(e.text().contains(QStringLiteral("refused the login of \"box1\"")), qPrintable(e.text()));
       QVERIFY2(e.text().contains(QStringLiteral("-ERR")), qPrintable(e.text()));
     }
     QVERIFY(f->contacts(f->group).isEmpty());
-    QCOMPARE(f->refreshes, 1);
-    QCOMPARE(f->dialogs.waitCursorDepth, 0);
     QCOMPARE(server->messagesStored(), int(subjects.size()));
   }
 
-  // Any of the three columns NULL: stEmail and no connection attempt.
+  // Any of the three columns NULL: no connection attempt (the window shows stEmail).
   void accountNotSetUp_data() {
     QTest::addColumn<bool>("login");
     QTest::addColumn<bool>("password");
@@ -141,34 +139,57 @@ private slots:
       a.password.reset();
     if (!address)
       a.server.reset();
-    const MailboxImport::Result result = importer().run(a, f->group, f->refresh);
+    const MailboxImport::Result result = importer().run(a, f->group);
     QCOMPARE(result.outcome, MailboxImport::Outcome::NotConfigured);
-    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts.stEmail});
-    QCOMPARE(f->dialogs.shown.first().title, QStringLiteral("Brisklane"));
-    QCOMPARE(f->dialogs.shown.first().icon, Dialogs::Icon::Information);
     QCOMPARE(watch.connections(), 0);
-    QCOMPARE(f->refreshes, 0);
   }
 
-  void serverNotReadyShowsServerError() {
+  void serverNotReadyStoresNothing() {
     ScriptedPop3 busy(greetingWith("-ERR server busy"));
     const MailboxImport::Result result =
-        importer({300ms, 300ms})
-            .run(account(QStringLiteral("127.0.0.1:%1").arg(busy.port())), f->group, f->refresh);
+        importer({300ms, 300ms}).run(account(QStringLiteral("127.0.0.1:%1").arg(busy.port())), f->group);
     QCOMPARE(result.outcome, MailboxImport::Outcome::ServerNotReady);
-    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts.stServerError});
-    QCOMPARE(f->refreshes, 1);
-    QCOMPARE(f->dialogs.waitCursorDepth, 0);
     QVERIFY(f->contacts(f->group).isEmpty());
   }
 
   void silentServerEndsWithAnError() {
     ScriptedPop3 silent(silentServer());
-    QVERIFY_THROWS_EXCEPTION(MailError, importer({300ms, 300ms})
-                                            .run(account(QStringLiteral("127.0.0.1:%1").arg(silent.port())),
-                                                 f->group, f->refresh));
-    QCOMPARE(f->refreshes, 1);
-    QCOMPARE(f->dialogs.waitCursorDepth, 0);
+    QVERIFY_THROWS_EXCEPTION(
+        MailError, importer({300ms, 300ms}).run(account(QStringLiteral("127.0.0.1:%1").arg(silent.port())), f->group));
+  }
+
+  // A stop while the server holds its answer, in the greeting or in the first RETR: the wait
+  // ends at once, long before the time-outs, the connection goes without QUIT and nothing
+  // stays stored.
+  void stopEndsAHeldImport_data() {
+    QTest::addColumn<Pop3Script>("script");
+    QTest::addColumn<QByteArray>("heldAfter"); // what the server has received when it holds
+    QTest::newRow("silent greeting") << silentServer() << QByteArray();
+    QTest::newRow("silent from RETR")
+        << servingMessages({message("Subject: 1\r\n"), message("Subject: 2\r\n")}, "RETR") << QByteArray("RETR 1");
+  }
+  void stopEndsAHeldImport() {
+    QFETCH(Pop3Script, script);
+    QFETCH(QByteArray, heldAfter);
+    ScriptedPop3 box(script);
+    std::stop_source stop;
+    std::exception_ptr failure;
+    std::thread import([&] {
+      try {
+        // Limits no test ever reaches: only the stop can end the wait.
+        importer({3600s, 3600s}).run(account(QStringLiteral("127.0.0.1:%1").arg(box.port())), f->group,
+                                     stop.get_token());
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    QTRY_VERIFY(box.connections() == 1 && box.received().contains(heldAfter));
+    stop.request_stop();
+    import.join();
+    QVERIFY(failure);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, std::rethrow_exception(failure));
+    QVERIFY(f->contacts(f->group).isEmpty());
+    QVERIFY(!box.received().contains("QUIT"));
   }
 
   // The third subject is refused: the two before it stay, nothing after it is stored.
@@ -184,7 +205,7 @@ private slots:
     ScriptedPop3 box(servingMessages(
         {message("Subject: 1\r\n"), message("Subject: 2\r\n"), message(subject), message("Subject: 4\r\n")}));
     try {
-      importer().run(account(QStringLiteral("127.0.0.1:%1").arg(box.port())), f->group, f->refresh);
+      importer().run(account(QStringLiteral("127.0.0.1:%1").arg(box.port())), f->group);
       QFAIL("the refused subject was stored");
     } catch (const AppError &e) {
       QCOMPARE(e.className(), error);
@@ -193,17 +214,13 @@ private slots:
                  qPrintable(e.text()));
     }
     QCOMPARE(f->phonesAndNames(f->group), (QStringList{QStringLiteral("1|"), QStringLiteral("2|")}));
-    QCOMPARE(f->refreshes, 1);
     QVERIFY(box.received().endsWith("QUIT\r\n"));
     QVERIFY(!box.received().contains("RETR 4"));
     QVERIFY(!box.received().contains("DELE"));
   }
 
   void badServerAddressIsRefusedBeforeConnecting() {
-    QVERIFY_THROWS_EXCEPTION(MailError,
-                             importer().run(account(QStringLiteral("host:port")), f->group, f->refresh));
-    QCOMPARE(f->refreshes, 0);
-    QCOMPARE(f->dialogs.waitCursorDepth, 0);
+    QVERIFY_THROWS_EXCEPTION(MailError, importer().run(account(QStringLiteral("host:port")), f->group));
   }
 };
 
