@@ -19,6 +19,7 @@
 #include "common/AppPaths.h"
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "compose/FieldPlaceholders.h"
 #include "data/DatabaseCreator.h"
 #include "data/Query.h"
@@ -265,8 +266,9 @@ struct Sample {
 
 class Bench {
 public:
-  Bench(int contacts, TDModule &module, TFMain &window, DemoGateway &gateway, SilentDialogs &dialogs)
-      : n_(contacts), module_(module), window_(window), gateway_(gateway), dialogs_(dialogs) {}
+  Bench(int contacts, TDModule &module, TFMain &window, DemoGateway &gateway, SilentDialogs &dialogs,
+        const CurrentLanguage &language)
+      : n_(contacts), module_(module), window_(window), gateway_(gateway), dialogs_(dialogs), language_(language) {}
 
   void setInFlight(int w) {
     execute(module_.KyvBase, QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = %1").arg(w));
@@ -277,7 +279,7 @@ public:
     setInFlight(w);
     RunInputs inputs;
     inputs.templateText = templateText;
-    inputs.placeholders = readFieldPlaceholders(module_.KyvBase).table;
+    inputs.language = LanguageSet().withPlaceholders(readFieldPlaceholders(module_.KyvBase).table);
     inputs.scope.all = false;
     inputs.scope.group = true;
     inputs.scope.groupId = group;
@@ -365,7 +367,7 @@ public:
       fail(QStringLiteral("unexpected first line: ") + page.mmResult->document()->firstBlock().text());
     if (page.pbSend->value() != n_ || page.pbSend->maximum() != n_)
       fail(QStringLiteral("the progress bar shows %1 of %2").arg(page.pbSend->value()).arg(page.pbSend->maximum()));
-    const QString summary = LangConst().stRunSummary.arg(n_).arg(0).arg(0);
+    const QString summary = language_.texts()->stRunSummary.arg(n_).arg(0).arg(0);
     if (page.lbRunSummary->text() != summary)
       fail(QStringLiteral("the summary reads %1").arg(page.lbRunSummary->text()));
     const int sent = scalar(module_.KyvBase,
@@ -437,6 +439,7 @@ private:
   TFMain &window_;
   DemoGateway &gateway_;
   SilentDialogs &dialogs_;
+  const CurrentLanguage &language_;
 };
 
 void report(const char *what, int w, int n, const Measure &m) {
@@ -475,7 +478,6 @@ int main(int argc, char **argv) {
   }
 
   SilentDialogs dialogs;
-  Dialogs::install(&dialogs);
   DemoGateway gateway;
   AppFolder folder;
   folder.copyShippedFiles();
@@ -500,8 +502,9 @@ int main(int argc, char **argv) {
   }
   module.openAt(path);
 
-  RowDialogs rowDialogs(module);
-  TFMain window(&module, &rowDialogs);
+  CurrentLanguage language;
+  RowDialogs rowDialogs(module, dialogs, language);
+  TFMain window(dialogs, language, &module, &rowDialogs);
   window.resize(1280, 800);
   window.show();
   QCoreApplication::processEvents();
@@ -527,7 +530,7 @@ int main(int argc, char **argv) {
   if (!window.dispatchController())
     fail(QStringLiteral("the window has no dispatch"));
 
-  Bench bench(contacts, module, window, gateway, dialogs);
+  Bench bench(contacts, module, window, gateway, dialogs, language);
   std::vector<std::tuple<int, Measure, Measure>> results;
   for (int w : inFlight) {
     std::fprintf(stderr, "stand-in, W %d\n", w);

@@ -80,7 +80,6 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SilentDialogs dialogs;
-  Dialogs::install(&dialogs);
   QTemporaryDir dir;
   app_paths::overrideExecutableDir(dir.path());
   const QString path = dir.filePath("bench.fdb");
@@ -91,8 +90,8 @@ int main(int argc, char **argv) {
   fill(module);
   module.openAt(path);
 
-  RowDialogs rowDialogs(module);
-  TFMain window(&module, &rowDialogs);
+  RowDialogs rowDialogs(module, dialogs);
+  TFMain window(dialogs, &module, &rowDialogs);
   window.resize(1280, 800);
   window.show();
   QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // measured in the same run through the data module. The list must keep reading on
 // demand, so a filter costs about what it costs to find the first matching rows.
 #include "common/Dialogs.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DatabaseCreator.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
@@ -47,7 +48,6 @@ QString built(const QStringList &fieldNames, std::initializer_list<FilterRow> ro
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   SilentDialogs dialogs;
-  Dialogs::install(&dialogs);
   QTemporaryDir dir;
   const QString path = dir.filePath("bench.fdb");
   DatabaseCreator::create(path, false);
@@ -62,7 +62,8 @@ int main(int argc, char **argv) {
   }
   module.openAt(path);
   RecipientSelection selection;
-  FilterCommands commands(module, selection);
+  const CurrentLanguage language;
+  FilterCommands commands(module, selection, dialogs, language);
   const QStringList fields = readFieldNames(module.IBFields);
   const int phone = int(fields.indexOf("PHONE")), name = int(fields.indexOf("NAME")),
             send = int(fields.indexOf("SEND"));

@@ -12,7 +12,7 @@
 #include "data/TDModule.h"
 #include "gui/base/RowDialogs.h"
 
-Program::Program() = default;
+Program::Program(Dialogs &dialogs) : dialogs_(dialogs) {}
 
 Program::~Program() {
   window_.reset();
@@ -23,10 +23,12 @@ Program::~Program() {
 bool Program::start() {
   // The main window has not loaded its texts yet: the start-up messages take the language
   // kyv.ini names (built-in texts where its file fails).
-  LoadLangConst(IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian"));
+  language_.replace(
+      LanguageSet::load(IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian")));
+  const auto texts = language_.texts();
   const QString location = dbNameSetting();
   if (location.trimmed().isEmpty()) {
-    startupError(GetIniText(LangConst().stNoDatabase).arg(dbNameSettingFile()), QString());
+    startupError(GetIniText(texts->stNoDatabase).arg(dbNameSettingFile()), QString());
     return false;
   }
   data_ = std::make_unique<TDModule>();
@@ -40,23 +42,23 @@ bool Program::start() {
     }
     data_->openAt(location, dbLoginSetting());
   } catch (const SchemaUpgradeRefused &e) {
-    startupError(GetIniText(LangConst().stJournalMissing).arg(location), e.text());
+    startupError(GetIniText(texts->stJournalMissing).arg(location), e.text());
     data_.reset();
     return false;
   } catch (const DatabaseError &e) {
-    const QString &explanation = e.isOpenElsewhere() ? LangConst().stDbInUse : LangConst().stDbOpen;
+    const QString &explanation = e.isOpenElsewhere() ? texts->stDbInUse : texts->stDbOpen;
     startupError(GetIniText(explanation).arg(location), e.text());
     data_.reset();
     return false;
   }
   // The row rules hold for the whole run, whichever pages exist.
-  rowDialogs_ = std::make_unique<RowDialogs>(*data_);
-  window_ = std::make_unique<TFMain>(data_.get(), rowDialogs_.get());
+  rowDialogs_ = std::make_unique<RowDialogs>(*data_, dialogs_, language_);
+  window_ = std::make_unique<TFMain>(dialogs_, language_, data_.get(), rowDialogs_.get());
   return true;
 }
 
 void Program::startupError(const QString &explanation, const QString &engineText) {
   // The engine's own words stay below the explanation, for whoever has to look further.
   const QString text = engineText.isEmpty() ? explanation : explanation + QStringLiteral("\n\n") + engineText;
-  Dialogs::instance().message(LangConst().stError, text, Dialogs::Icon::Error);
+  dialogs_.message(language_.texts()->stError, text, Dialogs::Icon::Error);
 }

@@ -12,10 +12,12 @@
 #include "common/Dialogs.h"
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
 #include "dispatch/TRefreshThread.h"
 #include "dispatch/TSmsThread.h"
 #include "gui/about/AboutPage.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/Language.h"
 #include "gui/base/LineBreaks.h"
 #include "gui/contacts/ContactsController.h"
@@ -50,8 +52,11 @@ int tagOf(const QObject *o) {
 
 } // namespace
 
-TFMain::TFMain(TDModule *data, RowDialogs *rowDialogs, QWidget *parent)
-    : QMainWindow(parent), data_(data && data->KyvBase.isOpen() ? data : nullptr), rowDialogs_(rowDialogs) {
+TFMain::TFMain(Dialogs &dialogs, CurrentLanguage &language, TDModule *data, RowDialogs *rowDialogs,
+               QWidget *parent)
+    : QMainWindow(parent), dialogs_(dialogs), language_(language),
+      data_(data && data->KyvBase.isOpen() ? data : nullptr),
+      rowDialogs_(rowDialogs) {
   setObjectName("FMain");
   setWindowTitle("Brisklane");
   QPalette p = palette();
@@ -167,7 +172,7 @@ void TFMain::buildPages() {
   TS1 = new ContactsPage;
   TS2 = new MessagePage;
   TS3 = new PreviewPage;
-  TS4 = new SendingPage;
+  TS4 = new SendingPage(dialogs_, language_);
   TS5 = new DispatchPage;
   TS6 = new AboutPage;
   PCMain->addTab(TS1, "Контакты");
@@ -214,23 +219,23 @@ void TFMain::buildActions() {
 }
 
 void TFMain::FormCreate() {
-  CurrentLang() = IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian");
-  fillLanguageList();
-  SetLangForm(CurrentLang(), this);
-  SetLang(CurrentLang(), this);
+  const QString lang = IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian");
+  fillLanguageList(lang);
+  applyLanguage(language_, lang, this, dialogs_);
+  SetLangForm(*language_.set(), this);
   // The field menu and the placeholder table are built once, here.
-  auto *message = new MessageController(TS2, TS3, data_, rowDialogs_, Selection, this);
-  owned_ << message << new SettingsController(TS4, this, data_, this);
-  owned_ << new RecipientScopeBoxes(*TS2, data_ ? &data_->IBGroups : nullptr, Selection, this);
+  auto *message = new MessageController(TS2, TS3, data_, rowDialogs_, Selection, dialogs_, language_, this);
+  owned_ << message << new SettingsController(TS4, this, data_, dialogs_, language_, this);
+  owned_ << new RecipientScopeBoxes(*TS2, data_ ? &data_->IBGroups : nullptr, Selection, dialogs_, this);
   message->buildFieldMenu();
   TS4->gsmPage->setOptions(data_ ? &data_->IBOptions : nullptr);
-  owned_ << new TestMessageController(*TS4, data_ ? &data_->IBOptions : nullptr, nullptr, this);
+  owned_ << new TestMessageController(*TS4, data_ ? &data_->IBOptions : nullptr, dialogs_, language_, this);
 
   // The modem sub-page is offered only where the operator asked for it.
   const bool modem = IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "GSM") == "1";
   TS4->PCSet->setTabVisible(SendingPage::ModemIndex, modem);
   TS4->cbGsm->setChecked(modem);
-  connect(TS4->cbGsm, &QCheckBox::clicked, this, &TFMain::cbGsmClick);
+  connectGuarded(dialogs_, TS4->cbGsm, &QCheckBox::clicked, this, &TFMain::cbGsmClick);
 
   PCMain->setCurrentWidget(TS1);
   SendingPage *set = TS4;
@@ -245,25 +250,28 @@ void TFMain::FormCreate() {
     const DispatchInputs inputs{TS4->PCSet,      TS4->gsmPage,    TS4->edLoginSh, TS4->edPassSh,
                                 TS2->mmTemplate, TS2->cbFlashAll, TS2->cbTranslit};
     dispatch_ =
-        new DispatchController(*TS5, *StatusPanel1, inputs, Selection, *data_, *SmsThread, nullptr, this);
+        new DispatchController(*TS5, *StatusPanel1, inputs, Selection, *data_, *SmsThread, dialogs_, language_,
+                               nullptr, this);
     connect(dispatch_, &DispatchController::closeReady, this, &QWidget::close);
-    runs = new RunsController(*TS5, data_->KyvBase, *dispatch_, Dialogs::instance(), this);
+    runs = new RunsController(*TS5, data_->KyvBase, *dispatch_, dialogs_, language_, this);
     owned_ << runs;
     owned_ << dispatch_; // before the worker it waits for
   }
   owned_ << SmsThread << RefreshThread;
-  auto *refresh = new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, nullptr, this);
+  auto *refresh =
+      new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, dialogs_, language_, this);
   owned_ << refresh;
   // The delivered ones show in the journal's lists too.
   if (runs)
-    connect(refresh, &RefreshController::refreshed, runs, [runs] { runs->reload(runs->chosenRun()); });
+    connectGuarded(dialogs_, refresh, &RefreshController::refreshed, runs,
+                   [runs] { runs->reload(runs->chosenRun()); });
   // The run and the timer share the start button's faces; without a database only the timer has them.
   if (!dispatch_)
     startButton_ = std::make_unique<StartButton>(*TS5->tbStart);
   StartButton &faces = dispatch_ ? dispatch_->startButton() : *startButton_;
   // The timer's moment starts a run exactly as the start button does.
   dispatchTimer_ = new DispatchTimer(
-      *TS5, *StatusPanel1, faces,
+      *TS5, *StatusPanel1, faces, dialogs_, language_,
       [this] {
         if (dispatch_)
           dispatch_->startRun();
@@ -274,19 +282,19 @@ void TFMain::FormCreate() {
   owned_ << dispatchTimer_;
   if (data_ && rowDialogs_) {
     auto *contacts =
-        new ContactsController(*TS1, {ActInsert, ActEdit, ActDelete}, *data_, *rowDialogs_, this);
+        new ContactsController(*TS1, {ActInsert, ActEdit, ActDelete}, *data_, *rowDialogs_, dialogs_, language_, this);
     // Connected after the settings controller, so the delete rule has the last word.
     connect(TS4, &NotifyingPage::shown, contacts, [contacts] { contacts->setDeleteBlocked(true); });
     connect(TS4, &NotifyingPage::hidden, contacts, [contacts] { contacts->setDeleteBlocked(false); });
     owned_ << contacts;
-    owned_ << new SelectionController(*TS1, *data_, *rowDialogs_, Selection, Dialogs::instance(), {}, this);
+    owned_ << new SelectionController(*TS1, *data_, *rowDialogs_, Selection, dialogs_, language_, {}, this);
     owned_ << new ExchangeController(
-        *TS1, *data_, Dialogs::instance(), LangConst(),
-        [](const QString &path) { return Dialogs::instance().openDocument(path); }, this);
+        *TS1, *data_, dialogs_, language_, [this](const QString &path) { return dialogs_.openDocument(path); },
+        this);
   }
 }
 
-void TFMain::fillLanguageList() {
+void TFMain::fillLanguageList(const QString &lang) {
   QComboBox *list = TS4->cbxLang;
   list->clear();
   const QDir langs(app_paths::besideExecutable("langs"));
@@ -295,15 +303,16 @@ void TFMain::fillLanguageList() {
     list->addItem(file.left(file.size() - 4));
   list->setCurrentIndex(-1);
   for (int i = 0; i < list->count(); ++i)
-    if (list->itemText(i).compare(CurrentLang(), Qt::CaseInsensitive) == 0) {
+    if (list->itemText(i).compare(lang, Qt::CaseInsensitive) == 0) {
       list->setCurrentIndex(i);
       break;
     }
 }
 
 void TFMain::setTitleBand(const QString &key) {
-  lbTitles->setText(langText(CurrentLang(), "Titles", key));
-  lbMainText->setText(withLineBreaks(GetIniText(langText(CurrentLang(), "MainText", key))));
+  const SharedLanguage language = language_.set();
+  lbTitles->setText(language->text("Titles", key));
+  lbMainText->setText(withLineBreaks(GetIniText(language->text("MainText", key))));
 }
 
 QLabel *TFMain::navigationLabel(int tag) const {
@@ -320,7 +329,7 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::MouseButtonRelease && tagOf(watched) > 0) {
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() == Qt::LeftButton) {
-      lbContactsClick(watched);
+      runGuarded(dialogs_, [&] { lbContactsClick(watched); });
       return true;
     }
   }
@@ -339,7 +348,7 @@ void TFMain::lbContactsClick(QObject *sender) {
   const QString name = sender->objectName();
   if (name == "lbHelp" || name == "Image7") {
     // A missing help file or viewer is not reported.
-    Dialogs::instance().openDocument(app_paths::besideExecutable("help/Help.html"));
+    dialogs_.openDocument(app_paths::besideExecutable("help/Help.html"));
     return;
   }
   for (int tag = 1; tag <= HelpTag; ++tag) {

@@ -15,6 +15,8 @@
 #include "select/RecipientSelection.h"
 
 class ContactsPage;
+class CurrentLanguage;
+class Dialogs;
 class MessagePage;
 class PreviewPage;
 class SendingPage;
@@ -31,9 +33,13 @@ class DispatchController;
 class TFMain : public QMainWindow {
   Q_OBJECT
 public:
-  // data: the open data module, with the row dialogs installed over it; both null when no
-  // database is open (the pages then show without their data).
-  explicit TFMain(TDModule *data = nullptr, RowDialogs *rowDialogs = nullptr, QWidget *parent = nullptr);
+  // dialogs: what every page and controller asks the operator through. language: where the
+  // language in force is kept; the window applies the one kyv.ini names as it is made, and
+  // the operator may apply another. data: the open data module, with the row dialogs
+  // installed over it; both null when no database is open (the pages then show without
+  // their data).
+  TFMain(Dialogs &dialogs, CurrentLanguage &language, TDModule *data = nullptr, RowDialogs *rowDialogs = nullptr,
+         QWidget *parent = nullptr);
   ~TFMain() override;
 
   // Navigation entries by tag: 1..6 are pages, 7 opens the help file.
@@ -84,9 +90,11 @@ private:
   void buildPages();
   void buildStatusBar();
   void buildActions();
-  void fillLanguageList();
+  void fillLanguageList(const QString &lang);
   void setTitleBand(const QString &key);
 
+  Dialogs &dialogs_;
+  CurrentLanguage &language_;
   TDModule *data_;
   RowDialogs *rowDialogs_;
   // The start button's faces, shared by the dispatch run and the timer.

@@ -13,12 +13,12 @@ int main(int argc, char **argv) {
   ErrorReportingApplication app(argc, argv);
   app.setApplicationName("Brisklane");
   app.setOrganizationName("Kelvanor");
+  // The one set of dialogs, handed to every window.
   QtDialogs dialogs;
-  Dialogs::install(&dialogs);
 
   int status = 1;
   {
-    Program program;
+    Program program(dialogs);
     if (program.start()) {
       TFMain *window = program.mainWindow();
       ShutdownSignals shutdown;
@@ -29,6 +29,5 @@ int main(int argc, char **argv) {
       status = app.exec();
     }
   }
-  Dialogs::install(nullptr);
   return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Every question the system asks the operator goes through this interface, so tests can
-// answer message boxes, confirmations and file dialogs without a window manager.
+// answer message boxes, confirmations and file dialogs without a window manager. The program
+// makes one and hands it to every part that asks; nothing reaches it through a global.
 #include <QString>
 #include <QStringList>
 
@@ -23,16 +24,12 @@ public:
   virtual void setWaitCursor(bool on) = 0;
   // Opens a document with the desktop's default program; false when that failed.
   virtual bool openDocument(const QString &path) = 0;
-
-  // The process-wide instance; the program installs the real one, tests a scripted one.
-  static Dialogs &instance();
-  static void install(Dialogs *dialogs);
 };
 
 // Shows the wait cursor for a scope, restoring it also when the scope ends with an exception.
 class WaitCursor {
 public:
-  explicit WaitCursor(Dialogs &dialogs = Dialogs::instance()) : dialogs_(dialogs) { dialogs_.setWaitCursor(true); }
+  explicit WaitCursor(Dialogs &dialogs) : dialogs_(dialogs) { dialogs_.setWaitCursor(true); }
   ~WaitCursor() { dialogs_.setWaitCursor(false); }
   WaitCursor(const WaitCursor &) = delete;
   WaitCursor &operator=(const WaitCursor &) = delete;

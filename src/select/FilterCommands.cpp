@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/Error.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "compose/FilterCondition.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
@@ -19,8 +20,10 @@ constexpr int filterColumnLength = 500;
 
 } // namespace
 
-FilterCommands::FilterCommands(TDModule &module, RecipientSelection &selection)
-    : module_(module), selection_(selection), contactList_(module.IBContacts) {}
+FilterCommands::FilterCommands(TDModule &module, RecipientSelection &selection, Dialogs &dialogs,
+                               const CurrentLanguage &language)
+    : module_(module), selection_(selection), dialogs_(dialogs), language_(language),
+      contactList_(module.IBContacts) {}
 
 bool FilterCommands::applyBuilt(const QString &condition) {
   try {
@@ -34,7 +37,8 @@ bool FilterCommands::applyBuilt(const QString &condition) {
   }
   selection_.clearCurrentFilter();
   contactList_.remove();
-  Dialogs::instance().message(LangConst().stError, LangConst().stParamFilter, Dialogs::Icon::Information);
+  const auto texts = language_.texts();
+  dialogs_.message(texts->stError, texts->stParamFilter, Dialogs::Icon::Information);
   return false;
 }
 
@@ -45,11 +49,11 @@ int FilterCommands::maxConditionLength() const {
 
 bool FilterCommands::saveBuilt(const QString &condition) {
   if (condition.isEmpty()) {
-    Dialogs::instance().message(brisklane, LangConst().stFilterEmpty, Dialogs::Icon::Information);
+    dialogs_.message(brisklane, language_.texts()->stFilterEmpty, Dialogs::Icon::Information);
     return false;
   }
   if (condition.size() > maxConditionLength()) {
-    Dialogs::instance().message(brisklane, LangConst().stFilterLong, Dialogs::Icon::Information);
+    dialogs_.message(brisklane, language_.texts()->stFilterLong, Dialogs::Icon::Information);
     return false;
   }
   DataSet &filters = module_.IBFilter;
@@ -63,7 +67,7 @@ bool FilterCommands::saveBuilt(const QString &condition) {
 }
 
 QList<FilterMenuItem> FilterCommands::PMFilterPopup() const {
-  return menuItems(FilterMenuTexts::current());
+  return menuItems(FilterMenuTexts::of(*language_.set()));
 }
 
 QList<FilterMenuItem> FilterCommands::menuItems(const FilterMenuTexts &texts) const {
@@ -84,7 +88,7 @@ std::optional<QString> FilterCommands::savedCondition(int id) const {
 void FilterCommands::FilterClick(int id) {
   const std::optional<QString> condition = savedCondition(id);
   if (!condition) {
-    Dialogs::instance().message(brisklane, LangConst().stFilterGone, Dialogs::Icon::Information);
+    dialogs_.message(brisklane, language_.texts()->stFilterGone, Dialogs::Icon::Information);
     return;
   }
   checkFilterCondition(*condition); // a text that would leave the group is refused first

@@ -7,8 +7,8 @@
 // condition: applying a built filter or a saved one sets both, removing the filter and
 // every failure path clears both. Saving a filter changes neither.
 //
-// Message boxes go through Dialogs; texts come from the [Constant] section of the current
-// language when the command runs.
+// Message boxes go through the Dialogs handed in; texts come from the language set in force
+// when the command runs.
 #include "select/ContactListFilter.h"
 #include "select/FilterMenu.h"
 
@@ -16,12 +16,15 @@
 
 #include <optional>
 
+class CurrentLanguage;
+class Dialogs;
 class RecipientSelection;
 class TDModule;
 
 class FilterCommands {
 public:
-  FilterCommands(TDModule &module, RecipientSelection &selection);
+  FilterCommands(TDModule &module, RecipientSelection &selection, Dialogs &dialogs,
+                 const CurrentLanguage &language);
 
   // The builder closed with OK (FormClose): the contact list shows the condition's
   // contacts of the current group and the condition becomes CurrentFilter. An empty
@@ -65,5 +68,7 @@ public:
 private:
   TDModule &module_;
   RecipientSelection &selection_;
+  Dialogs &dialogs_;
+  const CurrentLanguage &language_;
   ContactListFilter contactList_;
 };

@@ -149,7 +149,7 @@ private slots:
     else
       writeBytes(folder.filePath(file), bytes);
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY(program.start());
     TFMain *window = program.mainWindow();
     QVERIFY(window);
@@ -197,8 +197,9 @@ private slots:
       QVERIFY(!question.title.trimmed().isEmpty());
       QVERIFY(!question.text.trimmed().isEmpty());
     }
-    QCOMPARE(dialogs.shown[0].text, LangConst().stDelGroup);
-    QCOMPARE(dialogs.shown[1].text, GetIniText(LangConst().stDelAllGroup));
+    const SharedLanguage language = program.language().set();
+    QCOMPARE(dialogs.shown[0].text, language->texts.stDelGroup);
+    QCOMPARE(dialogs.shown[1].text, GetIniText(language->texts.stDelAllGroup));
     QVERIFY(dm.IBGroups.locate("NAME", "Doomed")); // Cancel at the second question kept it
     {
       Transaction tr(dm.KyvBase, Transaction::Ending::Commit);
@@ -208,9 +209,9 @@ private slots:
     // Transliteration is offered only from a table that passed its check.
     QCheckBox *box = window->TS2->cbTranslit;
     QCOMPARE(box->isEnabled(), translit);
-    QCOMPARE(translitTable().usable(), translit);
+    QCOMPARE(language->translit.usable(), translit);
     if (!translit) {
-      QCOMPARE(box->toolTip(), translitTable().refusal());
+      QCOMPARE(box->toolTip(), language->translit.refusal());
       QVERIFY(box->toolTip().contains(named.last()));
       QVERIFY(!box->isChecked());
       // Ticked anyway (as a stale state would have it): nothing is made from the table.
@@ -249,15 +250,16 @@ private slots:
     if (bytes != "absent")
       writeBytes(settingsFile(), QByteArray(bytes).replace("@", db->path().toUtf8()));
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QCOMPARE(program.start(), opens);
     if (opens) {
       QVERIFY(dialogs.shown.isEmpty());
       return;
     }
     QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown[0].title, LangConst().stError);
-    QCOMPARE(dialogs.shown[0].text, GetIniText(LangConst().stNoDatabase).arg(dbNameSettingFile()));
+    const LangConstants &texts = program.language().set()->texts;
+    QCOMPARE(dialogs.shown[0].title, texts.stError);
+    QCOMPARE(dialogs.shown[0].text, GetIniText(texts.stNoDatabase).arg(dbNameSettingFile()));
     QVERIFY(dialogs.shown[0].text.contains("brisklane-mkdb"));
     QVERIFY(dialogs.shown[0].text.contains(settingsFile()));
   }
@@ -282,7 +284,7 @@ private slots:
 
     ScriptedDialogs dialogs;
     {
-      Program program;
+      Program program(dialogs);
       QVERIFY(!program.start());
     }
     ::kill(pid_t(other.processId()), SIGTERM);
@@ -290,7 +292,8 @@ private slots:
 
     QCOMPARE(dialogs.shown.size(), 1);
     const QString text = dialogs.shown[0].text;
-    const QString explanation = GetIniText(LangConst().stDbInUse).arg(db->path());
+    // In the texts of the language kyv.ini names: none, so Russian.
+    const QString explanation = GetIniText(LoadLangConst("Russian").stDbInUse).arg(db->path());
     QVERIFY2(text.startsWith(explanation + "\n\n"), qPrintable(text));
     QVERIFY2(text.size() > explanation.size() + 2, "the engine's own text is missing");
   }

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
 #include "common/TextLines.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
 #include "gui/base/LanguageKeys.h"
 #include "gui/contacts/TFAddContact.h"
@@ -137,35 +138,41 @@ QStringList keyLines(const QString &path) {
 
 // The filter builder over the data sets of a closed data module: every control, no rows.
 struct FilterBuilderParts {
+  FilterBuilderParts(Dialogs &dialogs, const CurrentLanguage &language)
+      : commands{module, selection, dialogs, language} {}
   TDModule module;
   RecipientSelection selection;
-  FilterCommands commands{module, selection};
+  FilterCommands commands;
 };
 class FilterBuilderWindow : private FilterBuilderParts, public TFFilter {
 public:
-  FilterBuilderWindow() : TFFilter(module.IBFields, module.IBOper, commands) {}
+  FilterBuilderWindow(Dialogs &dialogs, const CurrentLanguage &language)
+      : FilterBuilderParts(dialogs, language),
+        TFFilter(module.IBFields, module.IBOper, commands, dialogs, language.set()) {}
 };
 
 // The program's windows whose controls must all find a text; add each new window here.
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
-QList<std::pair<QString, WindowFactory>> windows() {
+QList<std::pair<QString, WindowFactory>> windows(Dialogs &dialogs, CurrentLanguage &language) {
+  const auto set = [&language] { return language.set(); };
   return {
-      {"main window", [] { return std::make_unique<TFMain>(); }},
-      {"contact dialog", [] { return std::make_unique<TFAddContact>(nullptr); }},
-      {"group dialog", [] { return std::make_unique<TFAddGroup>(nullptr); }},
-      {"template dialog", [] { return std::make_unique<TFAddTemplate>(nullptr, nullptr); }},
-      {"template list", [] { return std::make_unique<TFListTemplate>("FListTemplate", nullptr); }},
-      {"filter list", [] { return std::make_unique<TFListFilter>(nullptr); }},
-      {"filter name dialog", [] { return std::make_unique<TFAddFilter>(nullptr); }},
-      {"filter builder", [] { return std::make_unique<FilterBuilderWindow>(); }},
-      {"port settings", [] { return std::make_unique<TFSetCom>(nullptr); }},
+      {"main window", [&] { return std::make_unique<TFMain>(dialogs, language); }},
+      {"contact dialog", [&] { return std::make_unique<TFAddContact>(nullptr, dialogs, set()); }},
+      {"group dialog", [&] { return std::make_unique<TFAddGroup>(nullptr, dialogs, set()); }},
+      {"template dialog", [&] { return std::make_unique<TFAddTemplate>(nullptr, nullptr, dialogs, set()); }},
+      {"template list",
+       [&] { return std::make_unique<TFListTemplate>("FListTemplate", nullptr, dialogs, set()); }},
+      {"filter list", [&] { return std::make_unique<TFListFilter>(nullptr, dialogs, set()); }},
+      {"filter name dialog", [&] { return std::make_unique<TFAddFilter>(nullptr, dialogs, set()); }},
+      {"filter builder", [&] { return std::make_unique<FilterBuilderWindow>(dialogs, language); }},
+      {"port settings", [&] { return std::make_unique<TFSetCom>(nullptr, dialogs, set()); }},
       {"CSV import",
-       [] {
+       [&] {
          static TDModule unopened; // the dialog only holds on to the data sets
-         return std::make_unique<TFImportCSV>(unopened.KyvBase, unopened.IBGroups, unopened.IBContacts,
-                                              Dialogs::instance(), LangConst());
+         return std::make_unique<TFImportCSV>(unopened.KyvBase, unopened.IBGroups, unopened.IBContacts, dialogs,
+                                              set());
        }},
-      {"timer", [] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime()); }},
+      {"timer", [&] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime(), dialogs, set()); }},
   };
 }
 
@@ -261,7 +268,8 @@ void TestLangFiles::portSettingLists() {
 void TestLangFiles::windowControls_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<int>("window");
-  const auto list = windows();
+  ScriptedDialogs dialogs;
+  const auto list = windows(dialogs);
   for (int i = 0; i < list.size(); ++i)
     for (const char *lang : {"Russian", "English"})
       QTest::addRow("%s, %s", qPrintable(list[i].first), lang) << QString(lang) << i;
@@ -276,10 +284,10 @@ void TestLangFiles::windowControls() {
   folder.copyShippedFiles();
   ScriptedDialogs dialogs;
   reloadLangFiles();
-  CurrentLang() = lang;
+  CurrentLanguage language(LanguageSet::load(lang));
   folder.writeText("kyv.ini", "[params]\r\nLang=" + lang + "\r\n");
 
-  const auto widget = windows()[window].second();
+  const auto widget = windows(dialogs, language)[window].second();
   const IniFile ini(shippedFile(lang));
   const QSet<QString> empty = keySet(emptyKeys()) + keySet(ownTextControls());
   const QList<LanguageKey> keys = languageKeysOf(widget.get());
@@ -291,7 +299,6 @@ void TestLangFiles::windowControls() {
       missing << k.section + '/' + k.key;
   QVERIFY2(missing.isEmpty(), qPrintable("no text for " + missing.join(", ")));
   QVERIFY(!ini.readString("TForm", widget->objectName()).isEmpty());
-  CurrentLang() = "Russian";
 }
 
 QTEST_MAIN(TestLangFiles)

@@ -5,6 +5,7 @@
 #include "LocalGateway.h"
 #include "app/TFMain.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
 #include "dispatch/TRefreshThread.h"
 #include "gui/base/RowDialogs.h"
@@ -28,6 +29,7 @@ class TestMainDispatch : public QObject {
   std::unique_ptr<LocalGateway> gateway_;
   std::unique_ptr<GatewayFolder> folder_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
+  CurrentLanguage language_;
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<TDModule> module_;
   std::unique_ptr<RowDialogs> rowDialogs_;
@@ -44,9 +46,9 @@ private slots:
     db_ = std::make_unique<TestDatabase>();
     module_ = std::make_unique<TDModule>();
     module_->openAt(db_->path());
-    rowDialogs_ = std::make_unique<RowDialogs>(*module_);
+    rowDialogs_ = std::make_unique<RowDialogs>(*module_, *dialogs_, language_);
     table_ = std::make_unique<ContactTable>(module_->KyvBase);
-    window_ = std::make_unique<TFMain>(module_.get(), rowDialogs_.get());
+    window_ = std::make_unique<TFMain>(*dialogs_, language_, module_.get(), rowDialogs_.get());
     window_->show();
   }
   void cleanup() {
@@ -71,7 +73,8 @@ private slots:
     QTRY_COMPARE(table_->value(contact, "SEND"), QVariant(3));
     QTRY_COMPARE(dialogs_->waitCursorDepth, 0);
     QTRY_COMPARE(module_->IBContacts.value("SEND"), QVariant(3)); // the grid was reopened
-    QCOMPARE(window_->TS5->lbRefreshSummary->text(), LangConst().stRefreshDone.arg(1).arg(1).arg(0).arg(0));
+    QCOMPARE(window_->TS5->lbRefreshSummary->text(),
+             language_.set()->texts.stRefreshDone.arg(1).arg(1).arg(0).arg(0));
     // The journal's list counts it delivered.
     QTreeWidgetItem *run = window_->TS5->tvRuns->topLevelItem(0);
     QVERIFY(run);
@@ -92,7 +95,7 @@ private slots:
     QCOMPARE(LocalGateway::operationOf(sent), QByteArray("SendSMS"));
     QCOMPARE(LocalGateway::argumentOf(sent, "Login"), QByteArray("login"));
     QCOMPARE(LocalGateway::argumentOf(sent, "Message"), QByteArray("Hello"));
-    QCOMPARE(dialogs_->messageTexts(), QStringList{LangConst().stTestAccepted.arg(57)});
+    QCOMPARE(dialogs_->messageTexts(), QStringList{language_.set()->texts.stTestAccepted.arg(57)});
   }
 
   // The timer button opens the timer dialog over the main window; OK arms the timer, whose
@@ -109,10 +112,10 @@ private slots:
     QTest::mouseClick(window_->TS5->tbTimer, Qt::LeftButton);
     auto *timer = window_->findChild<DispatchTimer *>();
     QVERIFY(timer && timer->armed());
-    QCOMPARE(window_->TS5->tbStart->text(), LangConst().stStop);
-    QVERIFY(window_->TS5->mmResult->toPlainText().startsWith(LangConst().stAutoSend + u' '));
+    QCOMPARE(window_->TS5->tbStart->text(), language_.set()->texts.stStop);
+    QVERIFY(window_->TS5->mmResult->toPlainText().startsWith(language_.set()->texts.stAutoSend + u' '));
     timer->TimerTimer();
-    QVERIFY(window_->StatusPanel1->text().startsWith(LangConst().stTime + u' '));
+    QVERIFY(window_->StatusPanel1->text().startsWith(language_.set()->texts.stTime + u' '));
     QVERIFY(timer->disarmIfArmed());
     QCOMPARE(window_->TS5->tbStart->text(), caption);
     QVERIFY(window_->StatusPanel1->text().isEmpty());

@@ -15,6 +15,7 @@
 #include "app/TFMain.h"
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
 #include "gui/base/LineBreaks.h"
 #include "gui/base/RowDialogs.h"
@@ -28,6 +29,7 @@ class MainWindowTest : public QObject {
 
   std::unique_ptr<AppFolder> folder;
   std::unique_ptr<ScriptedDialogs> dialogs;
+  std::unique_ptr<CurrentLanguage> language;
   std::unique_ptr<TestDatabase> database;
   std::unique_ptr<TDModule> data;
   std::unique_ptr<RowDialogs> rowDialogs;
@@ -35,7 +37,7 @@ class MainWindowTest : public QObject {
 
   void open() {
     reloadLangFiles();
-    window = std::make_unique<TFMain>(data.get(), rowDialogs.get());
+    window = std::make_unique<TFMain>(*dialogs, *language, data.get(), rowDialogs.get());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -55,17 +57,19 @@ private slots:
     folder = std::make_unique<AppFolder>();
     folder->copyShippedFiles();
     dialogs = std::make_unique<ScriptedDialogs>();
+    language = std::make_unique<CurrentLanguage>();
     // The program always runs with its database open: the pages' controllers need it.
     database = std::make_unique<TestDatabase>(true);
     data = std::make_unique<TDModule>();
     data->openAt(database->path());
-    rowDialogs = std::make_unique<RowDialogs>(*data);
+    rowDialogs = std::make_unique<RowDialogs>(*data, *dialogs, *language);
   }
   void cleanup() {
     window.reset();
     rowDialogs.reset();
     data.reset();
     database.reset();
+    language.reset();
     dialogs.reset();
     folder.reset();
   }
@@ -237,7 +241,7 @@ private slots:
     QDir(folder->filePath("langs")).removeRecursively();
     open();
     QCOMPARE(window->TS4->cbxLang->count(), 0);
-    QCOMPARE(CurrentLang(), QString("Russian"));
+    QCOMPARE(language->set()->name, QString("Russian"));
   }
 };
 

@@ -39,7 +39,7 @@ private slots:
     if (!location.isEmpty())
       setDbNameSetting(location);
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY(!program.start());
     QVERIFY(!program.mainWindow());
     QCOMPARE(dialogs.shown.size(), 1);
@@ -58,7 +58,7 @@ private slots:
     TestDatabase db;
     db.registerAsDbName();
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY(program.start());
     QVERIFY(program.mainWindow());
     QVERIFY(dialogs.shown.isEmpty());
@@ -90,7 +90,7 @@ private slots:
     }
     db.registerAsDbName();
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY2(program.start(), qPrintable(dialogs.shown.isEmpty() ? QString() : dialogs.shown[0].text));
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(program.mainWindow());

@@ -56,7 +56,7 @@ private slots:
     QVERIFY(serverText.contains(QLatin1String("password")));
 
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY(!program.start());
     QVERIFY(!program.mainWindow());
     QCOMPARE(dialogs.shown.size(), 1);
@@ -72,7 +72,7 @@ private slots:
     setDbNameSetting(location);
     setDbLoginSetting(own);
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY2(program.start(), qPrintable(dialogs.shown.isEmpty() ? QString() : dialogs.shown[0].text));
     QVERIFY(program.mainWindow());
     QVERIFY(dialogs.shown.isEmpty());
@@ -110,7 +110,7 @@ private slots:
     setDbLoginSetting(clerk);
     {
       ScriptedDialogs dialogs;
-      Program program;
+      Program program(dialogs);
       QVERIFY(!program.start());
       QVERIFY(!program.mainWindow());
       QCOMPARE(dialogs.shown.size(), 1);
@@ -135,7 +135,7 @@ private slots:
       }
     }
     ScriptedDialogs dialogs;
-    Program program;
+    Program program(dialogs);
     QVERIFY2(program.start(), qPrintable(dialogs.shown.isEmpty() ? QString() : dialogs.shown[0].text));
   }
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The recipient selection against a real embedded database: the data module opened on a
-// fresh database, its row rules installed with a scripted name dialog, the shipped English
-// language file loaded and scripted message boxes. Rows are set up with plain statements.
+// fresh database, its row rules installed with a scripted name dialog and scripted questions
+// before a delete, the shipped English language file loaded and scripted message boxes. Rows
+// are set up with plain statements.
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
@@ -16,32 +18,53 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <QTest>
 #include <QVariant>
 
 #include <memory>
+
+// Answers the row rules' questions before a delete from a queue and notes each one asked.
+class ScriptedQuestions : public RecordQuestions {
+public:
+  QQueue<bool> answers;
+  QList<Question> asked;
+  bool agrees(Question question) override {
+    asked << question;
+    if (answers.isEmpty()) {
+      QTest::qFail("unexpected question before a delete", __FILE__, __LINE__);
+      return false;
+    }
+    return answers.dequeue();
+  }
+};
 
 class SelectFixture {
 public:
   // What the name dialog does when a filter row enters insert or edit mode: a name to
   // confirm, or nothing to cancel.
   QQueue<std::optional<QString>> nameAnswers;
-  QStringList dialogSuffixes; // the caption suffix of every name dialog opened
+  QStringList dialogEvents; // why each name dialog opened: "insert" or "edit"
   QStringList postErrors;     // what a refused post reported
 
   SelectFixture() {
     folder.copyShippedFiles();
-    CurrentLang() = QStringLiteral("English");
-    LoadLangConst(CurrentLang());
+    language.replace(LanguageSet::load(QStringLiteral("English")));
     module.openAt(db.path());
-    record_rules::install(module, [this](DataSet &ds, const QString &suffix) { nameDialog(ds, suffix); });
+    record_rules::install(
+        module, [this](DataSet &ds, record_rules::RowEvent event) { nameDialog(ds, event); }, questions);
   }
 
   AppFolder folder;
   ScriptedDialogs dialogs;
+  ScriptedQuestions questions;
   TestDatabase db;
   TDModule module;
   RecipientSelection selection;
-  FilterCommands commands{module, selection};
+  CurrentLanguage language;
+  FilterCommands commands{module, selection, dialogs, language};
+
+  // The texts of the language in force.
+  const LangConstants &texts() const { return language.set()->texts; }
 
   void execute(const QString &sql) {
     Transaction tr(module.KyvBase, Transaction::Ending::Commit);
@@ -93,8 +116,8 @@ public:
 
 private:
   // As the add and rename dialogs close: OK posts and commits, anything else cancels.
-  void nameDialog(DataSet &ds, const QString &suffix) {
-    dialogSuffixes << suffix;
+  void nameDialog(DataSet &ds, record_rules::RowEvent event) {
+    dialogEvents << (event == record_rules::RowEvent::Insert ? "insert" : "edit");
     const std::optional<QString> answer = nameAnswers.isEmpty() ? std::nullopt : nameAnswers.dequeue();
     if (!answer) {
       ds.cancel();

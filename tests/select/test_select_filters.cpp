@@ -97,7 +97,7 @@ private slots:
     QCOMPARE(f->dialogs.shown.size(), 1);
     QCOMPARE(f->dialogs.shown[0].kind, "message");
     QCOMPARE(f->dialogs.shown[0].title, "Error");
-    QCOMPARE(f->dialogs.shown[0].text, LangConst().stParamFilter);
+    QCOMPARE(f->dialogs.shown[0].text, f->texts().stParamFilter);
     QCOMPARE(f->dialogs.shown[0].icon, Dialogs::Icon::Information);
     QVERIFY(!itemNames(f->commands.PMFilterPopup()).contains("FI_Break"));
   }
@@ -110,7 +110,7 @@ private slots:
     f->nameAnswers << QString("first") << QString("second");
     QVERIFY(f->commands.saveBuilt(condition));
     QVERIFY(f->commands.saveBuilt(condition));
-    QCOMPARE(f->dialogSuffixes, QStringList({"new", "new"}));
+    QCOMPARE(f->dialogEvents, QStringList({"insert", "insert"}));
     const QList<QVariantList> saved = f->savedFilters();
     QCOMPARE(saved.size(), 2);
     QCOMPARE(saved[0].mid(1), QVariantList({"first", condition}));
@@ -131,7 +131,7 @@ private slots:
   void aCancelledNameDialogStoresNothing() {
     f->nameAnswers << std::nullopt;
     QVERIFY(!f->commands.saveBuilt("(NAME = 'Anna')"));
-    QCOMPARE(f->dialogSuffixes.size(), 1);
+    QCOMPARE(f->dialogEvents.size(), 1);
     QVERIFY(f->savedFilters().isEmpty());
     QCOMPARE(f->module.PendingFilter, QString());
   }
@@ -151,10 +151,10 @@ private slots:
   void aConditionThatCannotBeStoredIsRefusedBeforeTheNameDialog() {
     QFETCH(QString, condition);
     QFETCH(QString, message);
-    message = message == "stFilterEmpty" ? LangConst().stFilterEmpty : LangConst().stFilterLong;
+    message = message == "stFilterEmpty" ? f->texts().stFilterEmpty : f->texts().stFilterLong;
     QVERIFY(!message.isEmpty());
     QVERIFY(!f->commands.saveBuilt(condition));
-    QVERIFY(f->dialogSuffixes.isEmpty());
+    QVERIFY(f->dialogEvents.isEmpty());
     QVERIFY(f->savedFilters().isEmpty());
     QCOMPARE(f->dialogs.shown.size(), 1);
     QCOMPARE(f->dialogs.shown[0].title, "Brisklane");
@@ -317,26 +317,23 @@ private slots:
     f->reload(1);
     f->commands.FilterClick(3);
 
-    // Renaming through the list: the name dialog with the edit suffix, FILT kept.
+    // Renaming through the list: the name dialog for an edit, FILT kept.
     QVERIFY(f->module.IBFilter.locate("ID", 3));
     f->nameAnswers << QString("A or B");
     f->module.IBFilter.edit();
-    QCOMPARE(f->dialogSuffixes, QStringList({"edit"}));
+    QCOMPARE(f->dialogEvents, QStringList({"edit"}));
     QCOMPARE(f->savedFilters().value(0), QVariantList({3, "A or B", condition}));
     QCOMPARE(item(f->commands.PMFilterPopup(), "FI_3")->caption, "A or B");
 
     // Deleting asks first; Cancel keeps the row.
-    f->dialogs.confirmAnswers << false << true;
+    f->questions.answers << false << true;
     QVERIFY_THROWS_EXCEPTION(SilentAbort, f->module.IBFilter.remove());
     QCOMPARE(f->savedFilters().size(), 1);
     f->module.IBFilter.remove();
     QVERIFY(f->savedFilters().isEmpty());
-    QCOMPARE(f->dialogs.shown.size(), 2);
-    for (const ScriptedDialogs::Shown &asked : f->dialogs.shown) {
-      QCOMPARE(asked.kind, "confirm");
-      QCOMPARE(asked.title, LangConst().stDel);
-      QCOMPARE(asked.text, LangConst().stDelFilter);
-    }
+    using Question = RecordQuestions::Question;
+    QCOMPARE(f->questions.asked, QList<Question>({Question::DeleteFilter, Question::DeleteFilter}));
+    QVERIFY(f->dialogs.shown.isEmpty());
 
     // Neither touched the contact list or the filter in force.
     QCOMPARE(f->listedNames(), QStringList({"Anna", "Boris"}));
@@ -347,7 +344,7 @@ private slots:
     // A menu opened before the delete: choosing the gone filter says so and changes nothing.
     f->dialogs.shown.clear();
     f->commands.FilterClick(3);
-    QCOMPARE(f->dialogs.messageTexts(), QStringList({LangConst().stFilterGone}));
+    QCOMPARE(f->dialogs.messageTexts(), QStringList({f->texts().stFilterGone}));
     QCOMPARE(f->selection.currentFilter(), condition);
     QCOMPARE(f->listedNames(), QStringList({"Anna", "Boris"}));
   }

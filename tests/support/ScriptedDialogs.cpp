@@ -2,13 +2,6 @@
 
 #include <QTest>
 
-ScriptedDialogs::ScriptedDialogs() {
-  Dialogs::install(this);
-}
-ScriptedDialogs::~ScriptedDialogs() {
-  Dialogs::install(nullptr);
-}
-
 void ScriptedDialogs::message(const QString &title, const QString &text, Icon icon) {
   shown.append({"message", title, text, icon});
 }

@@ -16,9 +16,6 @@ public:
     Icon icon = Icon::Information;
   };
 
-  ScriptedDialogs(); // installs itself
-  ~ScriptedDialogs() override;
-
   QQueue<bool> confirmAnswers;
   QQueue<int> choiceAnswers; // what choose() answers: an index, or -1 for Cancel
   QQueue<QString> fileAnswers;

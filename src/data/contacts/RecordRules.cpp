@@ -1,8 +1,6 @@
 #include "data/contacts/RecordRules.h"
 
-#include "common/Dialogs.h"
 #include "common/Error.h"
-#include "common/LangConstants.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
 
@@ -10,17 +8,20 @@ namespace record_rules {
 
 namespace {
 
-using Text = QString LangConstants::*;
+using Question = RecordQuestions::Question;
 
-// The language may change while the program runs, so texts are read when the event runs.
-void installDialogs(DataSet &dataSet, Text newSuffix, const OpenDialog &openDialog) {
-  dataSet.afterInsert = [newSuffix, openDialog](DataSet &ds) { openDialog(ds, LangConst().*newSuffix); };
-  dataSet.afterEdit = [openDialog](DataSet &ds) { openDialog(ds, LangConst().stEdit); };
+void installDialogs(DataSet &dataSet, const OpenDialog &openDialog) {
+  dataSet.afterInsert = [openDialog](DataSet &ds) { openDialog(ds, RowEvent::Insert); };
+  dataSet.afterEdit = [openDialog](DataSet &ds) { openDialog(ds, RowEvent::Edit); };
 }
 
-void confirmDelete(Text question) {
-  if (!Dialogs::instance().confirm(LangConst().stDel, LangConst().*question))
+void confirmDelete(RecordQuestions &questions, Question question) {
+  if (!questions.agrees(question))
     throw SilentAbort();
+}
+
+void askBeforeDelete(DataSet &dataSet, RecordQuestions &questions, Question question) {
+  dataSet.beforeDelete = [&questions, question](DataSet &) { confirmDelete(questions, question); };
 }
 
 // Deleted groups and contacts are committed at once: an uncommitted delete would hold its
@@ -41,25 +42,24 @@ bool groupHasContacts(Transaction &transaction, const QVariant &groupId) {
   return found;
 }
 
-void install(TDModule &module, OpenDialog openDialog) {
-  installDialogs(module.IBGroups, &LangConstants::stwNew, openDialog);
-  module.IBGroups.beforeDelete = [&module](DataSet &groups) {
-    confirmDelete(&LangConstants::stDelGroup);
-    if (groupHasContacts(module.IBTrDef, groups.value(QStringLiteral("ID"))) &&
-        !Dialogs::instance().confirm(LangConst().stDel, GetIniText(LangConst().stDelAllGroup)))
-      throw SilentAbort();
+void install(TDModule &module, OpenDialog openDialog, RecordQuestions &questions) {
+  installDialogs(module.IBGroups, openDialog);
+  module.IBGroups.beforeDelete = [&module, &questions](DataSet &groups) {
+    confirmDelete(questions, Question::DeleteGroup);
+    if (groupHasContacts(module.IBTrDef, groups.value(QStringLiteral("ID"))))
+      confirmDelete(questions, Question::DeleteGroupWithContacts);
   };
   commitDeletes(module.IBGroups);
 
-  installDialogs(module.IBContacts, &LangConstants::stNew, openDialog);
-  module.IBContacts.beforeDelete = [](DataSet &) { confirmDelete(&LangConstants::stDelContact); };
+  installDialogs(module.IBContacts, openDialog);
+  askBeforeDelete(module.IBContacts, questions, Question::DeleteContact);
   commitDeletes(module.IBContacts);
 
-  installDialogs(module.IBTemplate, &LangConstants::stNew, openDialog);
-  module.IBTemplate.beforeDelete = [](DataSet &) { confirmDelete(&LangConstants::stDelTemplate); };
+  installDialogs(module.IBTemplate, openDialog);
+  askBeforeDelete(module.IBTemplate, questions, Question::DeleteTemplate);
 
-  installDialogs(module.IBFilter, &LangConstants::stNew, openDialog);
-  module.IBFilter.beforeDelete = [](DataSet &) { confirmDelete(&LangConstants::stDelFilter); };
+  installDialogs(module.IBFilter, openDialog);
+  askBeforeDelete(module.IBFilter, questions, Question::DeleteFilter);
 }
 
 void uninstall(TDModule &module) {

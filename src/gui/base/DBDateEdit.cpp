@@ -1,5 +1,6 @@
 #include "gui/base/DBDateEdit.h"
 #include "gui/base/FollowValue.h"
+#include "gui/base/Guarded.h"
 
 #include "data/DataSet.h"
 
@@ -12,13 +13,13 @@ namespace {
 const QDate emptyDate(1800, 1, 1);
 } // namespace
 
-DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent) {
+DBDateEdit::DBDateEdit(Dialogs &dialogs, QWidget *parent) : QDateEdit(parent) {
   setCalendarPopup(true);
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   setMinimumDate(emptyDate);
   setSpecialValueText(QStringLiteral(" "));
   setDate(emptyDate);
-  connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::userChanged);
+  connectGuarded(dialogs, this, &QDateEdit::dateChanged, this, &DBDateEdit::userChanged);
   // An empty edit opens its calendar on today rather than on the lowest date.
   connect(calendarWidget(), &QCalendarWidget::currentPageChanged, this, [this] {
     if (date() == emptyDate && calendarWidget()->yearShown() == emptyDate.year())

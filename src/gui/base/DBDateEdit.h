@@ -7,10 +7,13 @@
 
 #include "data/DataSet.h"
 
+class Dialogs;
+
 class DBDateEdit : public QDateEdit {
   Q_OBJECT
 public:
-  explicit DBDateEdit(QWidget *parent = nullptr);
+  // dialogs: where an error of putting the row into edit mode is reported.
+  explicit DBDateEdit(Dialogs &dialogs, QWidget *parent = nullptr);
   void bind(DataSet *dataSet, const QString &field);
   // The shown value: an invalid date when empty.
   QDate value() const;

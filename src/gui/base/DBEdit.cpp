@@ -1,11 +1,13 @@
 #include "gui/base/DBEdit.h"
 #include "gui/base/FieldNotices.h"
 #include "gui/base/FollowValue.h"
+#include "gui/base/Guarded.h"
 
 #include "data/DataSet.h"
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
+DBEdit::DBEdit(Dialogs &dialogs, LanguageSource language, QWidget *parent)
+    : QLineEdit(parent), dialogs_(dialogs), language_(std::move(language)) {
+  connectGuarded(dialogs_, this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
 }
 
 void DBEdit::bind(DataSet *dataSet, const QString &field) {
@@ -20,7 +22,7 @@ void DBEdit::bind(DataSet *dataSet, const QString &field) {
 
 void DBEdit::showValue() {
   const int length = dataSet_ ? dataSet_->fieldLength(field_) : 0;
-  field_notices::limitLength(this, length);
+  field_notices::limitLength(dialogs_, language_, this, length);
   const QString text = dataSet_ ? dataSet_->value(field_).toString() : QString();
   // Rewriting the same text would move the cursor while the operator types.
   if (text != this->text())

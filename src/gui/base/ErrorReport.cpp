@@ -2,23 +2,34 @@
 
 #include <exception>
 
+#include <QtGlobal>
+
 #include "common/Dialogs.h"
 #include "common/Error.h"
 
-void reportCurrentException() {
-  QString text;
+namespace {
+
+// The text of the error being handled; empty for a SilentAbort.
+QString currentErrorText() {
   try {
     throw;
   } catch (const SilentAbort &) {
-    return;
+    return {};
   } catch (const AppError &e) {
-    text = e.text();
+    return e.text();
   } catch (const std::exception &e) {
-    text = QString::fromLocal8Bit(e.what());
+    return QString::fromLocal8Bit(e.what());
   } catch (...) {
-    text = QStringLiteral("Unknown error");
+    return QStringLiteral("Unknown error");
   }
-  Dialogs::instance().message(QStringLiteral("Brisklane"), text, Dialogs::Icon::Error);
+}
+
+} // namespace
+
+void reportCurrentException(Dialogs &dialogs) {
+  const QString text = currentErrorText();
+  if (!text.isEmpty())
+    dialogs.message(QStringLiteral("Brisklane"), text, Dialogs::Icon::Error);
 }
 
 ErrorReportingApplication::ErrorReportingApplication(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -27,7 +38,12 @@ bool ErrorReportingApplication::notify(QObject *receiver, QEvent *event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    reportCurrentException();
+    // A handler that should have been guarded: no box (there may be no window to put it
+    // over), but never silence either.
+    const QString text = currentErrorText();
+    if (!text.isEmpty())
+      qCritical("Unreported error in a handler of %s: %s",
+                receiver ? receiver->metaObject()->className() : "an object", qUtf8Printable(text));
     return false;
   }
 }

@@ -14,15 +14,16 @@ namespace field_notices {
 
 namespace {
 
-void tell(const QString &text) {
-  Dialogs::instance().message(QStringLiteral("Brisklane"), GetIniText(text), Dialogs::Icon::Warning);
+void tell(Dialogs &dialogs, const QString &text) {
+  dialogs.message(QStringLiteral("Brisklane"), GetIniText(text), Dialogs::Icon::Warning);
 }
 
 // Cuts the text at the limit and has the edit tell the operator; the edit's own maximum
 // would drop the rest without a word.
 class CutValidator : public QValidator {
 public:
-  CutValidator(QLineEdit *edit, int maxLength) : QValidator(edit), edit_(edit), maxLength_(maxLength) {}
+  CutValidator(Dialogs &dialogs, LanguageSource language, QLineEdit *edit, int maxLength)
+      : QValidator(edit), dialogs_(dialogs), language_(std::move(language)), edit_(edit), maxLength_(maxLength) {}
 
   void setMaxLength(int maxLength) { maxLength_ = maxLength; }
 
@@ -38,15 +39,18 @@ public:
     if (!told_) {
       told_ = true;
       // Told once the edit has taken the cut text, outside its key handling.
-      QTimer::singleShot(0, edit_, [edit = edit_, kept = maxLength_, length] {
+      QTimer::singleShot(0, edit_, [&dialogs = dialogs_, language = language_, edit = edit_, kept = maxLength_,
+                                    length] {
         if (edit)
-          tellCut(captionOf(edit.data()), kept, length);
+          tellCut(dialogs, language()->texts, captionOf(edit.data()), kept, length);
       });
     }
     return Acceptable;
   }
 
 private:
+  Dialogs &dialogs_;
+  LanguageSource language_;
   QPointer<QLineEdit> edit_;
   int maxLength_;
   mutable bool told_ = false;
@@ -74,29 +78,30 @@ QString captionOf(const QWidget *control) {
   return control->objectName();
 }
 
-bool refuseUnstorable(const QString &caption, const QString &text) {
+bool refuseUnstorable(Dialogs &dialogs, const LangConstants &texts, const QString &caption, const QString &text) {
   const QString bad = cp1251::firstUnencodableCharacter(text);
   if (bad.isEmpty())
     return false;
-  tell(LangConst().stCharField.arg(caption, bad));
+  tell(dialogs, texts.stCharField.arg(caption, bad));
   return true;
 }
 
-void requireFilled(const QString &caption) {
-  tell(LangConst().stRequired.arg(caption));
+void requireFilled(Dialogs &dialogs, const LangConstants &texts, const QString &caption) {
+  tell(dialogs, texts.stRequired.arg(caption));
 }
 
-void tellCut(const QString &caption, qsizetype kept, qsizetype length) {
-  tell(LangConst().stCut.arg(caption, QString::number(kept), QString::number(length)));
+void tellCut(Dialogs &dialogs, const LangConstants &texts, const QString &caption, qsizetype kept,
+             qsizetype length) {
+  tell(dialogs, texts.stCut.arg(caption, QString::number(kept), QString::number(length)));
 }
 
-void limitLength(QLineEdit *edit, int maxLength) {
+void limitLength(Dialogs &dialogs, LanguageSource language, QLineEdit *edit, int maxLength) {
   edit->setMaxLength(32767); // the validator cuts, and says so
   if (auto *cut = dynamic_cast<CutValidator *>(const_cast<QValidator *>(edit->validator()))) {
     cut->setMaxLength(maxLength);
     return;
   }
-  edit->setValidator(new CutValidator(edit, maxLength));
+  edit->setValidator(new CutValidator(dialogs, std::move(language), edit, maxLength));
 }
 
 } // namespace field_notices

@@ -1,9 +1,13 @@
 #pragma once
-// What the operator is told about one field of a form: a text the database cannot store, a
-// required field left empty, a text cut to the field's length. Each message names the field
-// as the operator sees it, by the caption of its label, in the interface language.
+// What the operator is told, through the dialogs given, about one field of a form: a text the
+// database cannot store, a required field left empty, a text cut to the field's length. Each
+// message names the field as the operator sees it, by the caption of its label, in the
+// texts given.
+#include "compose/CurrentLanguage.h"
+
 #include <QString>
 
+class Dialogs;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -20,16 +24,17 @@ QString captionOf(const QWidget *control);
 
 // When text holds a character cp1251 cannot hold, says so (the field and the whole
 // character) and returns true: the caller stores nothing and keeps what was typed.
-bool refuseUnstorable(const QString &caption, const QString &text);
+bool refuseUnstorable(Dialogs &dialogs, const LangConstants &texts, const QString &caption, const QString &text);
 // Says that the field must be filled in.
-void requireFilled(const QString &caption);
+void requireFilled(Dialogs &dialogs, const LangConstants &texts, const QString &caption);
 // Says that the field's text was cut to its first kept characters of length in all.
-void tellCut(const QString &caption, qsizetype kept, qsizetype length);
+void tellCut(Dialogs &dialogs, const LangConstants &texts, const QString &caption, qsizetype kept,
+             qsizetype length);
 
 // Keeps edit at most maxLength characters long (instead of the edit's own silent maximum):
 // a longer text typed or pasted is cut, and the operator is told once (tellCut, with the
-// caption of the edit's label) each time the text grows past the limit. A maxLength of 0
-// or less lifts the limit.
-void limitLength(QLineEdit *edit, int maxLength);
+// caption of the edit's label, in the texts of the set language gives then) each time the
+// text grows past the limit. A maxLength of 0 or less lifts the limit.
+void limitLength(Dialogs &dialogs, LanguageSource language, QLineEdit *edit, int maxLength);
 
 } // namespace field_notices

@@ -2,13 +2,11 @@
 #include "gui/base/LanguageKeys.h"
 
 #include "common/Dialogs.h"
-#include "common/LangConstants.h"
-#include "compose/Translit.h"
+#include "compose/CurrentLanguage.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -139,13 +137,6 @@ private:
   QSet<QObject *> visited_;
 };
 
-// What the operator was last told about the files of the language, so that the dialogs,
-// which apply the language again as they are created, do not repeat it.
-QString &lastLanguageReport() {
-  static QString text;
-  return text;
-}
-
 } // namespace
 
 QList<LanguageKey> languageKeysOf(QWidget *window) {
@@ -156,39 +147,27 @@ QList<LanguageKey> languageKeysOf(QWidget *window) {
   return keys;
 }
 
-void SetLangForm(const QString &lang, QWidget *window) {
-  window->setWindowTitle(langText(lang, QStringLiteral("TForm"), window->objectName()));
+void SetLangForm(const LanguageSet &language, QWidget *window) {
+  window->setWindowTitle(language.text(QStringLiteral("TForm"), window->objectName()));
 }
 
-void SetLang(const QString &lang, QWidget *window, LanguageReport report) {
-  QStringList problems;
+void SetLang(const LanguageSet &language, QWidget *window) {
+  LanguageWalker([&language](QObject *object, const QString &section, Kind kind) {
+    const QString value = language.text(section, object->objectName());
+    if (!value.isEmpty()) // an empty value keeps the design-time text or list
+      applyValue(object, kind, value);
+  }).walkChildren(window);
+}
+
+void applyLanguage(CurrentLanguage &current, const QString &lang, QWidget *window, Dialogs &dialogs) {
+  SharedLanguage language;
   {
-    WaitCursor busy;
-    const auto ini = langFile(lang);
-    LanguageWalker([&ini](QObject *object, const QString &section, Kind kind) {
-      const QString value = ini->readString(section, object->objectName());
-      if (!value.isEmpty()) // an empty value keeps the design-time text or list
-        applyValue(object, kind, value);
-    }).walkChildren(window);
-    LoadLangConst(lang);
-    // Described after the constants are loaded, so in the texts now in force.
-    if (const TextFileProblem problem = langFileProblem(lang); !problem.ok())
-      problems << GetIniText(LangConst().stLangFile)
-                      .arg(QDir::toNativeSeparators(langFilePath(lang)), problem.describe());
-    try {
-      LoadTranslit(lang);
-    } catch (const TranslitFileError &error) {
-      problems << error.text();
-    }
+    WaitCursor busy(dialogs);
+    language = current.apply(lang);
+    SetLang(*language, window);
   }
-  // Reported after the wait cursor is gone; the window carries on with what it has.
-  const QString text = problems.join(QStringLiteral("\n\n"));
-  if (text.isEmpty()) {
-    lastLanguageReport().clear();
-    return;
-  }
-  if (report == LanguageReport::Once && text == lastLanguageReport())
-    return;
-  lastLanguageReport() = text;
-  Dialogs::instance().message(QStringLiteral("Brisklane"), text, Dialogs::Icon::Warning);
+  // Told after the wait cursor is gone; the window carries on with what the set holds.
+  if (!language->problems.isEmpty())
+    dialogs.message(QStringLiteral("Brisklane"), language->problems.join(QStringLiteral("\n\n")),
+                    Dialogs::Icon::Warning);
 }

@@ -6,12 +6,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFAddName::TFAddName(const QString &formName, const QString &title, DataSet *dataSource, QWidget *parent)
-    : TFParentAdd(formName, dataSource, parent) {
+TFAddName::TFAddName(const QString &formName, const QString &title, DataSet *dataSource, Dialogs &dialogs,
+                     SharedLanguage language, QWidget *parent)
+    : TFParentAdd(formName, dataSource, dialogs, std::move(language), parent) {
   setWindowTitle(title);
   Label1 = new QLabel(QStringLiteral("Наименование"), gbxData);
   Label1->setObjectName(QStringLiteral("Label1"));
-  DBEdit1 = new DBEdit(gbxData);
+  DBEdit1 = new DBEdit(dialogs, languageSource(), gbxData);
   DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
   DBEdit1->bind(DS, QStringLiteral("NAME"));
   Label1->setBuddy(DBEdit1);

@@ -10,7 +10,8 @@ class QLabel;
 class TFAddName : public TFParentAdd {
   Q_OBJECT
 public:
-  TFAddName(const QString &formName, const QString &title, DataSet *dataSource, QWidget *parent = nullptr);
+  TFAddName(const QString &formName, const QString &title, DataSet *dataSource, Dialogs &dialogs,
+            SharedLanguage language, QWidget *parent = nullptr);
 
   QLabel *Label1;
   DBEdit *DBEdit1;

@@ -5,6 +5,7 @@
 #include "data/DataSet.h"
 #include "gui/base/DBEdit.h"
 #include "gui/base/FieldNotices.h"
+#include "gui/base/Guarded.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,8 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFParentAdd::TFParentAdd(const QString &formName, DataSet *dataSource, QWidget *parent)
-    : TFParentForm(formName, parent), DS(dataSource) {
+TFParentAdd::TFParentAdd(const QString &formName, DataSet *dataSource, Dialogs &dialogs,
+                         SharedLanguage language, QWidget *parent)
+    : TFParentForm(formName, dialogs, std::move(language), parent), DS(dataSource) {
   gbxData = new QGroupBox(this);
   gbxData->setObjectName("gbxData");
   butOK = new QPushButton("ОК", this);
@@ -36,15 +38,19 @@ TFParentAdd::TFParentAdd(const QString &formName, DataSet *dataSource, QWidget *
 }
 
 void TFParentAdd::done(int result) {
-  if (DS) {
-    if (result == QDialog::Accepted) {
-      if (!confirmRow())
-        return; // the closing is refused: the operator may correct the row or cancel
-    } else {
-      DS->cancel();
-    }
-  }
-  TFParentForm::done(result);
+  bool closes = false;
+  runGuarded(dialogs(), [&] { closes = endRow(result); });
+  if (closes)
+    TFParentForm::done(result);
+}
+
+bool TFParentAdd::endRow(int result) {
+  if (!DS)
+    return true;
+  if (result == QDialog::Accepted)
+    return confirmRow(); // refused: the operator may correct the row or cancel
+  DS->cancel();
+  return true;
 }
 
 QList<TFParentAdd::CheckedField> TFParentAdd::checkedFields() const {
@@ -67,10 +73,11 @@ bool TFParentAdd::checkFields() const {
     if (index < 0)
       continue;
     const QString text = DS->value(index).toString();
-    const bool unstorable = field_notices::refuseUnstorable(fieldCaption(checked), text);
+    const LangConstants &texts = language()->texts;
+    const bool unstorable = field_notices::refuseUnstorable(dialogs(), texts, fieldCaption(checked), text);
     const bool missing = !unstorable && text.isEmpty() && !DS->fields()[index].nullable;
     if (missing)
-      field_notices::requireFilled(fieldCaption(checked));
+      field_notices::requireFilled(dialogs(), texts, fieldCaption(checked));
     if (unstorable || missing) {
       checked.control->setFocus(); // where the operator corrects it
       return false;
@@ -90,8 +97,8 @@ bool TFParentAdd::confirmRow() {
     DS->refreshCurrentRow();
     return true;
   } catch (const AppError &error) {
-    Dialogs::instance().message(QStringLiteral("Brisklane"), error.className() + u'\n' + error.text(),
-                                Dialogs::Icon::Information);
+    dialogs().message(QStringLiteral("Brisklane"), error.className() + u'\n' + error.text(),
+                      Dialogs::Icon::Information);
   } catch (const SilentAbort &) {
     // a rule before the post refused it and has said why, or needed no word
   }

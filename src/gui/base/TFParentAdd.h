@@ -29,12 +29,15 @@ class QPushButton;
 class TFParentAdd : public TFParentForm {
   Q_OBJECT
 public:
-  TFParentAdd(const QString &formName, DataSet *dataSource, QWidget *parent = nullptr);
+  TFParentAdd(const QString &formName, DataSet *dataSource, Dialogs &dialogs, SharedLanguage language,
+              QWidget *parent = nullptr);
 
   DataSet *DS;
   QGroupBox *gbxData;
   QPushButton *butOK, *butCancel;
 
+  // Whatever closes the dialog (a button, a key, the close box) comes here: an error of the
+  // closing rule is reported, and the dialog stays open.
   void done(int result) override;
 
 protected:
@@ -54,6 +57,8 @@ protected:
   virtual QString fieldCaption(const CheckedField &field) const;
 
 private:
+  // The closing rule; true when the dialog may close.
+  bool endRow(int result);
   // Posts, commits and re-reads the row; false (after telling the operator) when that failed.
   bool confirmRow();
   // False (after telling the operator) when a checked field cannot be stored as it is.

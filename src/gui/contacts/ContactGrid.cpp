@@ -1,7 +1,6 @@
-#include "data/contacts/ContactGrid.h"
+#include "gui/contacts/ContactGrid.h"
 
 #include "common/LangConstants.h"
-#include "data/DataSet.h"
 
 namespace contact_grid {
 
@@ -21,13 +20,6 @@ QString columnTitle(const QString &lang, const QString &field) {
 
 QString groupsTitle(const QString &lang) {
   return langText(lang, QStringLiteral("Fields"), QStringLiteral("DSGROUPS"));
-}
-
-std::optional<bool> descriptorVisible(DataSet &fields, const QString &field) {
-  if (!fields.isOpen() || !fields.locate(QStringLiteral("NAMEDS"), field))
-    return std::nullopt;
-  const QVariant visible = fields.value(QStringLiteral("FVISIBLE"));
-  return !visible.isNull() && visible.toInt() == 1;
 }
 
 QVariant statusWord(const QString &field, const QVariant &value) {

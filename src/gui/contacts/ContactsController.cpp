@@ -2,11 +2,13 @@
 
 #include "common/Dialogs.h"
 #include "common/Error.h"
-#include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DataSetModel.h"
 #include "data/TDModule.h"
-#include "data/contacts/ContactGrid.h"
+#include "data/contacts/FieldDescriptors.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
+#include "gui/contacts/ContactGrid.h"
 #include "gui/contacts/ContactsPage.h"
 #include "gui/contacts/TFAddContact.h"
 #include "gui/contacts/TFAddGroup.h"
@@ -18,10 +20,11 @@
 #include <QTableView>
 
 ContactsController::ContactsController(ContactsPage &page, RecordActions actions, TDModule &module,
-                                       RowDialogs &rowDialogs, QObject *parent)
+                                       RowDialogs &rowDialogs, Dialogs &dialogs, const CurrentLanguage &language,
+                                       QObject *parent)
     : QObject(parent), page_(&page), groupsGrid_(page.DBGridGroups), contactsGrid_(page.DBGridContacts),
       actInsert_(actions.insert), actEdit_(actions.edit), actDelete_(actions.remove), module_(module),
-      rowDialogs_(rowDialogs) {
+      rowDialogs_(rowDialogs), dialogs_(dialogs), language_(language) {
   setObjectName("ContactsController");
   groupsModel_ = new DataSetModel(&module.IBGroups, this);
   contactsModel_ = new DataSetModel(&module.IBContacts, this);
@@ -30,23 +33,24 @@ ContactsController::ContactsController(ContactsPage &page, RecordActions actions
   });
   setUpGrids();
 
-  rowDialogs.setDialog(module.IBGroups,
-                       [&module](QWidget *parent) { return new TFAddGroup(&module.IBGroups, parent); });
-  rowDialogs.setDialog(module.IBContacts,
-                       [&module](QWidget *parent) { return new TFAddContact(&module.IBContacts, parent); });
+  rowDialogs.setDialog(module.IBGroups, [&module, &dialogs, &language](QWidget *parent) {
+    return new TFAddGroup(&module.IBGroups, dialogs, language.set(), parent);
+  });
+  rowDialogs.setDialog(module.IBContacts, [&module, &dialogs, &language](QWidget *parent) {
+    return new TFAddContact(&module.IBContacts, dialogs, language.set(), parent);
+  });
 
-  connect(&page, &NotifyingPage::shown, this, &ContactsController::TS1Show);
-  connect(page.tbFields, &QToolButton::clicked, this, &ContactsController::tbFieldsClick);
-  connect(actInsert_, &QAction::triggered, this, &ContactsController::ActInsertExecute);
-  connect(actEdit_, &QAction::triggered, this, &ContactsController::ActEditExecute);
-  connect(actDelete_, &QAction::triggered, this, &ContactsController::ActDeleteExecute);
+  connectGuarded(dialogs_, &page, &NotifyingPage::shown, this, &ContactsController::TS1Show);
+  connectGuarded(dialogs_, page.tbFields, &QToolButton::clicked, this, &ContactsController::tbFieldsClick);
+  connectGuarded(dialogs_, actInsert_.data(), &QAction::triggered, this, &ContactsController::ActInsertExecute);
+  connectGuarded(dialogs_, actEdit_.data(), &QAction::triggered, this, &ContactsController::ActEditExecute);
+  connectGuarded(dialogs_, actDelete_.data(), &QAction::triggered, this, &ContactsController::ActDeleteExecute);
   connect(qApp, &QApplication::focusChanged, this, &ContactsController::updateActions);
   watch(module.IBGroups);
   watch(module.IBContacts);
   for (DataSetModel *model : {groupsModel_, contactsModel_})
-    connect(model, &DataSetModel::errorOccurred, this, [](const QString &className, const QString &text) {
-      Dialogs::instance().message(QStringLiteral("Brisklane"), className + u'\n' + text,
-                                  Dialogs::Icon::Error);
+    connect(model, &DataSetModel::errorOccurred, this, [this](const QString &className, const QString &text) {
+      dialogs_.message(QStringLiteral("Brisklane"), className + u'\n' + text, Dialogs::Icon::Error);
     });
   if (page.isVisible())
     TS1Show();
@@ -135,10 +139,10 @@ void ContactsController::TS1Show() {
   if (const QWidget *focus = page_->window()->focusWidget(); focus != groupsGrid_ && focus != contactsGrid_)
     contactsGrid_->setFocus();
   // langText notices a language file changed on disk, so each showing reads it afresh.
-  const QString lang = CurrentLang();
+  const QString lang = language_.set()->name;
   for (const contact_grid::Column &column : contact_grid::columns()) {
     contactsModel_->setHeaderTitle(column.field, contact_grid::columnTitle(lang, column.field));
-    if (const std::optional<bool> visible = contact_grid::descriptorVisible(module_.IBFields, column.field))
+    if (const std::optional<bool> visible = field_descriptors::wantsShown(module_.IBFields, column.field))
       setColumnShown(column.field, *visible);
   }
   groupsModel_->setHeaderTitle("NAME", contact_grid::groupsTitle(lang));
@@ -151,7 +155,8 @@ void ContactsController::showGridColumn(int column, bool visible) {
 }
 
 void ContactsController::tbFieldsClick() {
-  TFListVis dialog(field_choice::Mode::Visibility, module_.IBFields, page_ ? page_->window() : nullptr);
+  TFListVis dialog(field_choice::Mode::Visibility, module_.IBFields, dialogs_, language_.set(),
+                   page_ ? page_->window() : nullptr);
   dialog.showGridColumn = [this](int column, bool visible) { showGridColumn(column, visible); };
   dialog.exec();
 }
@@ -219,7 +224,7 @@ bool ContactsController::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
-      goToLastRow(static_cast<QTableView *>(watched));
+      runGuarded(dialogs_, [&] { goToLastRow(static_cast<QTableView *>(watched)); });
       return true;
     }
   }
@@ -234,7 +239,7 @@ void ContactsController::goToLastRow(QTableView *grid) {
   if (!ds || !ds->isOpen())
     return;
   {
-    WaitCursor busy;
+    WaitCursor busy(dialogs_);
     ds->fetchAll();
   }
   if (ds->rowCount() == 0)

@@ -14,8 +14,10 @@
 #include <QTableView>
 
 class ContactsPage;
+class CurrentLanguage;
 class DataSet;
 class DataSetModel;
+class Dialogs;
 class RowDialogs;
 class TDModule;
 
@@ -30,7 +32,7 @@ class ContactsController : public QObject {
   Q_OBJECT
 public:
   ContactsController(ContactsPage &page, RecordActions actions, TDModule &module, RowDialogs &rowDialogs,
-                     QObject *parent = nullptr);
+                     Dialogs &dialogs, const CurrentLanguage &language, QObject *parent = nullptr);
   ~ContactsController() override;
 
   DataSetModel *groupsModel() const { return groupsModel_; }
@@ -71,6 +73,8 @@ private:
   QPointer<QAction> actInsert_, actEdit_, actDelete_;
   TDModule &module_;
   RowDialogs &rowDialogs_;
+  Dialogs &dialogs_;
+  const CurrentLanguage &language_;
   DataSetModel *groupsModel_;
   DataSetModel *contactsModel_;
   bool deleteBlocked_ = false;

@@ -1,6 +1,5 @@
 #include "gui/contacts/TFAddContact.h"
 
-#include "common/LangConstants.h"
 #include "data/DataSet.h"
 #include "gui/base/DBDateEdit.h"
 #include "gui/base/DBEdit.h"
@@ -13,16 +12,16 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-TFAddContact::TFAddContact(DataSet *contacts, QWidget *parent)
-    : TFParentAdd("FAddContact", contacts, parent) {
+TFAddContact::TFAddContact(DataSet *contacts, Dialogs &dialogs, SharedLanguage language, QWidget *parent)
+    : TFParentAdd("FAddContact", contacts, dialogs, std::move(language), parent) {
   setWindowTitle("Контакт");
   auto label = [this](const char *name, const QString &caption) {
     auto *l = new QLabel(caption, gbxData);
     l->setObjectName(name);
     return l;
   };
-  auto edit = [this](const char *name, const QString &field) {
-    auto *e = new DBEdit(gbxData);
+  auto edit = [this, &dialogs](const char *name, const QString &field) {
+    auto *e = new DBEdit(dialogs, languageSource(), gbxData);
     e->setObjectName(name);
     e->bind(DS, field);
     return e;
@@ -33,7 +32,7 @@ TFAddContact::TFAddContact(DataSet *contacts, QWidget *parent)
   mkePhone = new QLineEdit(gbxData);
   mkePhone->setObjectName("mkePhone");
   Label3 = label("Label3", "Дата рождения");
-  DBDateEdit1 = new DBDateEdit(gbxData);
+  DBDateEdit1 = new DBDateEdit(dialogs, gbxData);
   DBDateEdit1->setObjectName("DBDateEdit1");
   DBDateEdit1->bind(DS, "BIRTHDATE");
   Label7 = label("Label7", "Поле 1");
@@ -79,7 +78,7 @@ void TFAddContact::beforeConfirm() {
   QString phone = mkePhone->text();
   if (length > 0 && phone.size() > length) {
     // Stored cut, as always, but never without a word; the edit shows what is stored.
-    field_notices::tellCut(fieldCaption({"PHONE", mkePhone}), length, phone.size());
+    field_notices::tellCut(dialogs(), language()->texts, fieldCaption({"PHONE", mkePhone}), length, phone.size());
     phone.truncate(length);
     mkePhone->setText(phone);
   }
@@ -92,6 +91,6 @@ QList<TFParentAdd::CheckedField> TFAddContact::checkedFields() const {
 
 QString TFAddContact::fieldCaption(const CheckedField &field) const {
   // A contact field is known by its title in the grid.
-  const QString title = langText(CurrentLang(), "Fields", "DS" + field.field);
+  const QString title = language()->text("Fields", "DS" + field.field);
   return title.isEmpty() ? TFParentAdd::fieldCaption(field) : title;
 }

@@ -13,7 +13,7 @@ class QLineEdit;
 class TFAddContact : public TFParentAdd {
   Q_OBJECT
 public:
-  explicit TFAddContact(DataSet *contacts, QWidget *parent = nullptr);
+  TFAddContact(DataSet *contacts, Dialogs &dialogs, SharedLanguage language, QWidget *parent = nullptr);
 
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
   DBEdit *DBEdit1, *DBEdit3, *DBEdit4, *DBEdit5, *DBEdit6;

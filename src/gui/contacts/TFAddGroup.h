@@ -5,5 +5,5 @@
 class TFAddGroup : public TFAddName {
   Q_OBJECT
 public:
-  explicit TFAddGroup(DataSet *groups, QWidget *parent = nullptr);
+  TFAddGroup(DataSet *groups, Dialogs &dialogs, SharedLanguage language, QWidget *parent = nullptr);
 };

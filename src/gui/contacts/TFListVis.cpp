@@ -1,8 +1,8 @@
 #include "gui/contacts/TFListVis.h"
 
-#include "common/LangConstants.h"
 #include "data/DataSet.h"
 #include "data/Transaction.h"
+#include "gui/base/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -17,8 +17,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption) {
 }
 } // namespace
 
-TFListVis::TFListVis(field_choice::Mode mode, DataSet &fields, QWidget *parent)
-    : QDialog(parent), mode_(mode), fields_(fields) {
+TFListVis::TFListVis(field_choice::Mode mode, DataSet &fields, Dialogs &dialogs, SharedLanguage language,
+                     QWidget *parent)
+    : QDialog(parent), mode_(mode), fields_(fields), dialogs_(dialogs), language_(std::move(language)) {
   setObjectName("FListVis");
   setWindowTitle("Список полей");
   setModal(true);
@@ -49,7 +50,7 @@ TFListVis::TFListVis(field_choice::Mode mode, DataSet &fields, QWidget *parent)
 }
 
 void TFListVis::FormCreate() {
-  for (const field_choice::Entry &entry : field_choice::loadEntries(fields_, CurrentLang(), mode_)) {
+  for (const field_choice::Entry &entry : field_choice::loadEntries(fields_, language_->name, mode_)) {
     auto *item = new QListWidgetItem(entry.text, CheckListBox);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
@@ -90,7 +91,7 @@ void TFListVis::Button3Click() {
 void TFListVis::done(int result) {
   QDialog::done(result);
   if (result == QDialog::Accepted)
-    FormClose();
+    runGuarded(dialogs_, [this] { FormClose(); });
 }
 
 void TFListVis::FormClose() {

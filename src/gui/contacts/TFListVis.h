@@ -5,7 +5,9 @@
 //
 // The visibility mode stores FVISIBLE for every descriptor row and shows or hides the
 // contacts grid's columns at once through showGridColumn. The export modes hand the ticks
-// to exportWork, which the export commands supply.
+// to exportWork, which the export commands supply. An error of either is reported through the
+// dialogs the dialog was given, once it has closed.
+#include "compose/LanguageSet.h"
 #include "exchange/FieldChoice.h"
 
 #include <QDialog>
@@ -13,14 +15,17 @@
 #include <functional>
 
 class DataSet;
+class Dialogs;
 class QListWidget;
 class QPushButton;
 
 class TFListVis : public QDialog {
   Q_OBJECT
 public:
-  // fields is the descriptor data set (IBFields); it is read again when the dialog is built.
-  TFListVis(field_choice::Mode mode, DataSet &fields, QWidget *parent = nullptr);
+  // fields is the descriptor data set (IBFields); it is read again when the dialog is built,
+  // the field names in language.
+  TFListVis(field_choice::Mode mode, DataSet &fields, Dialogs &dialogs, SharedLanguage language,
+            QWidget *parent = nullptr);
 
   QListWidget *CheckListBox;
   QPushButton *Button1, *Button2, *Button3, *Button4;
@@ -39,7 +44,7 @@ public:
   void Button4Click(); // tick every entry
   void Button3Click(); // untick every entry
   // Closes the dialog; with OK, the work of the mode runs once it is closed, and an error
-  // of that work travels on to the caller (the general error report).
+  // of that work is reported (the general error report).
   void done(int result) override;
 
 private:
@@ -49,4 +54,6 @@ private:
 
   field_choice::Mode mode_;
   DataSet &fields_;
+  Dialogs &dialogs_;
+  SharedLanguage language_;
 };

@@ -2,11 +2,10 @@
 
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
-#include "compose/FieldPlaceholders.h"
-#include "compose/Translit.h"
 #include "data/TDModule.h"
 #include "dispatch/TSmsThread.h"
 #include "gsm/TWorkCom.h"
+#include "gui/base/Guarded.h"
 #include "gui/dispatch/ArmedTimer.h"
 #include "gui/dispatch/DispatchPage.h"
 #include "gui/dispatch/WindowThreadCall.h"
@@ -31,13 +30,15 @@ const QString title = QStringLiteral("Brisklane");
 
 DispatchController::DispatchController(DispatchPage &page, QLabel &statusPanel, const DispatchInputs &inputs,
                                        const RecipientSelection &selection, TDModule &data,
-                                       TSmsThread &thread, ArmedTimer *timer, QObject *parent)
+                                       TSmsThread &thread, Dialogs &dialogs, const CurrentLanguage &language,
+                                       ArmedTimer *timer, QObject *parent)
     : QObject(parent), page_(page), statusPanel_(statusPanel), inputs_(inputs), selection_(selection),
-      data_(data), thread_(thread), timer_(timer), startButton_(*page.tbStart), run_(data.KyvBase, *this) {
+      data_(data), thread_(thread), dialogs_(dialogs), language_(language), runLanguage_(language.set()),
+      timer_(timer), startButton_(*page.tbStart), run_(data.KyvBase, *this) {
   thread_.setRun(&run_);
-  connect(page_.tbStart, &QToolButton::clicked, this, &DispatchController::tbStartClick);
+  connectGuarded(dialogs_, page_.tbStart, &QToolButton::clicked, this, &DispatchController::tbStartClick);
   connect(&thread_, &Worker::jobFailed, this, [this](const QString &text) { pendingError_ = text; });
-  connect(&thread_, &Worker::jobFinished, this, &DispatchController::jobEnded);
+  connectGuarded(dialogs_, &thread_, &Worker::jobFinished, this, &DispatchController::jobEnded);
 }
 
 DispatchController::~DispatchController() {
@@ -82,7 +83,7 @@ void DispatchController::jobEnded() {
   if (!pendingError_.isEmpty()) {
     const QString text = pendingError_;
     pendingError_.clear();
-    Dialogs::instance().message(title, text, Dialogs::Icon::Error);
+    dialogs_.message(title, text, Dialogs::Icon::Error);
   }
   emit runEnded();
   if (closing_)
@@ -94,7 +95,7 @@ void DispatchController::setBusy(bool on) {
     if (on == busy_)
       return;
     busy_ = on;
-    Dialogs::instance().setWaitCursor(on);
+    dialogs_.setWaitCursor(on);
   });
 }
 
@@ -114,9 +115,9 @@ RunInputs DispatchController::runInputs() {
   return calls_([&] {
     RunInputs in;
     in.templateText = inputs_.mmTemplate->toPlainText();
-    in.placeholders = placeholderTable();
     in.translit = inputs_.cbTranslit->isChecked();
-    in.translitTable = translitTable();
+    // The run's texts, whatever language is applied before it ends.
+    in.language = runLanguage_ = language_.set();
     in.scope = selection_.scope();
     in.filter = selection_.currentFilter();
     in.channel = inputs_.PCSet->currentIndex();
@@ -134,7 +135,7 @@ RecipientInputs DispatchController::recipientInputs() {
 
 void DispatchController::showCounts(const RunCounts &counts) {
   page_.lbRunSummary->setText(
-      LangConst().stRunSummary.arg(counts.accepted).arg(counts.refused).arg(counts.waiting));
+      runLanguage_->texts.stRunSummary.arg(counts.accepted).arg(counts.refused).arg(counts.waiting));
   const int left = counts.waiting + counts.inFlight;
   const int done = std::max(0, messageCount_ - left);
   page_.pbSend->setValue(std::min(done, page_.pbSend->maximum()));
@@ -144,14 +145,14 @@ void DispatchController::showCounts(const RunCounts &counts) {
       time ? QTime(0, 0).addSecs(int(std::min<qint64>(time->count(), 86399))).toString(QStringLiteral("H:mm:ss"))
            : QStringLiteral("-");
   page_.lbRunFigures->setText(
-      LangConst().stRunFigures.arg(counts.inFlight).arg(QLocale().toString(pace_.perSecond(), 'f', 1), shownTime));
+      runLanguage_->texts.stRunFigures.arg(counts.inFlight).arg(QLocale().toString(pace_.perSecond(), 'f', 1), shownTime));
 }
 
 void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
   calls_([&] {
     statusPanel_.clear();
     page_.pbSend->setValue(0);
-    startButton_.showStop(LangConst().stStop);
+    startButton_.showStop(runLanguage_->texts.stStop);
     page_.mmResult->clear();
     // A range of 0 to 0 would show a busy bar: an empty run shows an empty one.
     page_.pbSend->setRange(0, messageCount > 0 ? messageCount : 1);
@@ -182,14 +183,15 @@ void DispatchController::RunFinished(const RunEnd &end) {
     // The operator who closes the window has said all there is to say.
     if (closing_)
       return;
+    const LangConstants &texts = runLanguage_->texts;
     if (end.portError == link_error::OpenFailed)
-      Dialogs::instance().message(title, LangConst().erPortFalse, Dialogs::Icon::Information);
+      dialogs_.message(title, texts.erPortFalse, Dialogs::Icon::Information);
     else if (end.portError == link_error::SearchFailed)
-      Dialogs::instance().message(title, LangConst().erFindPort, Dialogs::Icon::Information);
+      dialogs_.message(title, texts.erFindPort, Dialogs::Icon::Information);
     if (!end.channelLost.isEmpty())
-      Dialogs::instance().message(title, GetIniText(LangConst().stChannelLost).arg(end.channelLost),
-                                  Dialogs::Icon::Warning);
+      dialogs_.message(title, GetIniText(texts.stChannelLost).arg(end.channelLost),
+                       Dialogs::Icon::Warning);
     if (end.stopRequested)
-      Dialogs::instance().message(title, LangConst().stASendStop, Dialogs::Icon::Information);
+      dialogs_.message(title, texts.stASendStop, Dialogs::Icon::Information);
   });
 }

@@ -6,6 +6,7 @@
 // The start button starts a run; while one goes it asks it to stop (the recipient in hand is
 // finished first); while the timer is armed it disarms the timer instead. Closing the main
 // window during a run asks the run to stop and closes once the run has ended.
+#include "compose/CurrentLanguage.h"
 #include "dispatch/DispatchRun.h"
 #include "dispatch/DispatchWindow.h"
 #include "dispatch/RunPace.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 
 class ArmedTimer;
+class Dialogs;
 class DispatchPage;
 class GsmSubPage;
 class QCheckBox;
@@ -44,9 +46,11 @@ class DispatchController : public QObject, private DispatchWindow {
   Q_OBJECT
 public:
   // statusPanel: the status bar's second panel. timer may be null (no timer to disarm).
+  // dialogs: the wait cursor during a run and the messages at its end. language: the set in
+  // force when a run starts gives that run's messages and every text it shows.
   DispatchController(DispatchPage &page, QLabel &statusPanel, const DispatchInputs &inputs,
-                     const RecipientSelection &selection, TDModule &data, TSmsThread &thread,
-                     ArmedTimer *timer, QObject *parent = nullptr);
+                     const RecipientSelection &selection, TDModule &data, TSmsThread &thread, Dialogs &dialogs,
+                     const CurrentLanguage &language, ArmedTimer *timer, QObject *parent = nullptr);
   // Waits for a run still going (asked to stop) so that the worker never waits for a window
   // that is gone.
   ~DispatchController() override;
@@ -88,6 +92,9 @@ private:
   const RecipientSelection &selection_;
   TDModule &data_;
   TSmsThread &thread_;
+  Dialogs &dialogs_;
+  const CurrentLanguage &language_;
+  SharedLanguage runLanguage_; // of the run going or last gone; on the window thread
   ArmedTimer *timer_;
   StartButton startButton_;
   DispatchRun run_;

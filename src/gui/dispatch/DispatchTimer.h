@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class CurrentLanguage;
+class Dialogs;
 class DispatchPage;
 class QLabel;
 class StartButton;
@@ -24,9 +26,10 @@ public:
 
   // statusPanel: the status bar's second panel. start: wakes the dispatch worker (a run
   // already going is not started again). clock: the date and time now (default: the system's).
-  // opener: by default the modal timer dialog over the page's window.
-  DispatchTimer(DispatchPage &page, QLabel &statusPanel, StartButton &startButton,
-                std::function<void()> start, DispatchSchedule::Clock clock = {}, Opener opener = {},
+  // opener: by default the modal timer dialog over the page's window. dialogs: where what the
+  // button or the tick could not do is reported. language: the texts in force at each step.
+  DispatchTimer(DispatchPage &page, QLabel &statusPanel, StartButton &startButton, Dialogs &dialogs,
+                const CurrentLanguage &language, std::function<void()> start, DispatchSchedule::Clock clock = {}, Opener opener = {},
                 QObject *parent = nullptr);
 
   void tbTimerClick();
@@ -47,6 +50,7 @@ private:
   DispatchPage &page_;
   QLabel &statusPanel_;
   StartButton &startButton_;
+  const CurrentLanguage &language_;
   std::function<void()> start_;
   DispatchSchedule schedule_;
   Opener opener_;

@@ -4,6 +4,7 @@
 #include "common/LangConstants.h"
 #include "dispatch/ContactListReopen.h"
 #include "dispatch/TRefreshThread.h"
+#include "gui/base/Guarded.h"
 #include "gui/dispatch/DispatchPage.h"
 
 #include <QLabel>
@@ -11,13 +12,15 @@
 #include <QToolButton>
 
 RefreshController::RefreshController(DispatchPage &page, TRefreshThread &worker, DataSet *contacts,
-                                     Dialogs *dialogs, QObject *parent)
-    : QObject(parent), worker_(worker), summary_(*page.lbRefreshSummary), dialogs_(dialogs) {
+                                     Dialogs &dialogs, const CurrentLanguage &language, QObject *parent)
+    : QObject(parent), worker_(worker), summary_(*page.lbRefreshSummary), dialogs_(dialogs), language_(language),
+      passLanguage_(language.set()) {
   if (contacts)
     reopen_ = new ContactListReopen(*contacts, this);
-  connect(page.tbRefresh, &QToolButton::clicked, this, &RefreshController::tbRefreshClick);
+  connectGuarded(dialogs_, page.tbRefresh, &QToolButton::clicked, this, &RefreshController::tbRefreshClick);
   // Queued: the pass ends on the worker thread, the grid and the cursor belong to this one.
-  connect(&worker_, &Worker::jobFinished, this, &RefreshController::passEnded, Qt::QueuedConnection);
+  connectGuarded(dialogs_, &worker_, &Worker::jobFinished, this, &RefreshController::passEnded,
+                 Qt::QueuedConnection);
 }
 
 RefreshController::~RefreshController() {
@@ -25,14 +28,11 @@ RefreshController::~RefreshController() {
     dialogs().setWaitCursor(false);
 }
 
-Dialogs &RefreshController::dialogs() const {
-  return dialogs_ ? *dialogs_ : Dialogs::instance();
-}
-
 void RefreshController::tbRefreshClick() {
   if (waiting_ || !worker_.wake())
     return; // a pass is already running
   waiting_ = true;
+  passLanguage_ = language_.set();
   dialogs().setWaitCursor(true);
 }
 
@@ -44,7 +44,7 @@ void RefreshController::passEnded() {
   if (reopen_)
     reopen_->request();
   const DeliveryRefresh::Outcome done = worker_.lastOutcome();
-  const LangConstants &texts = LangConst();
+  const LangConstants &texts = passLanguage_->texts;
   QString report = texts.stRefreshDone.arg(done.asked).arg(done.marked).arg(done.pending()).arg(done.failedCalls);
   if (!done.databaseError.isEmpty())
     report += QLatin1Char('\n') + texts.stRefreshError.arg(done.databaseError);

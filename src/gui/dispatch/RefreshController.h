@@ -3,6 +3,8 @@
 // wait cursor while it runs, and at its end, on the window thread, reopens the contact list
 // (so the new statuses show), says on the page what the pass did and restores the cursor. A click while a pass runs starts
 // nothing.
+#include "compose/CurrentLanguage.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -17,9 +19,10 @@ class RefreshController : public QObject {
   Q_OBJECT
 public:
   // contacts: the main grid's contact list (null without a database: nothing to reopen).
-  // dialogs: where the wait cursor goes (null: the installed dialogs).
-  RefreshController(DispatchPage &page, TRefreshThread &worker, DataSet *contacts, Dialogs *dialogs = nullptr,
-                    QObject *parent = nullptr);
+  // dialogs: where the wait cursor goes. language: a pass reports in the texts in force
+  // when it started.
+  RefreshController(DispatchPage &page, TRefreshThread &worker, DataSet *contacts, Dialogs &dialogs,
+                    const CurrentLanguage &language, QObject *parent = nullptr);
   ~RefreshController() override;
 
   void tbRefreshClick();
@@ -31,11 +34,13 @@ signals:
 
 private:
   void passEnded();
-  Dialogs &dialogs() const;
+  Dialogs &dialogs() const { return dialogs_; }
 
   TRefreshThread &worker_;
   QLabel &summary_; // what the last pass did
   ContactListReopen *reopen_ = nullptr;
-  Dialogs *dialogs_;
+  Dialogs &dialogs_;
+  const CurrentLanguage &language_;
+  SharedLanguage passLanguage_; // of the pass going
   bool waiting_ = false; // the wait cursor is up for a pass
 };

@@ -1,7 +1,9 @@
 #include "gui/dispatch/RunsController.h"
 
 #include "common/Dialogs.h"
+#include "gui/base/Guarded.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/RunJournal.h"
 #include "exchange/CsvExport.h"
@@ -36,16 +38,17 @@ QString stamp(const QDateTime &when) {
 } // namespace
 
 RunsController::RunsController(DispatchPage &page, Attachment &db, DispatchController &dispatch,
-                               Dialogs &dialogs, QObject *parent)
-    : QObject(parent), page_(page), db_(db), dispatch_(dispatch), dialogs_(dialogs) {
-  connect(page_.tbContinue, &QToolButton::clicked, this, &RunsController::tbContinueClick);
-  connect(page_.tbRetry, &QToolButton::clicked, this, &RunsController::tbRetryClick);
-  connect(page_.butExportRun, &QPushButton::clicked, this, &RunsController::butExportRunClick);
-  connect(page_.tvRuns, &QTreeWidget::currentItemChanged, this, [this] {
+                               Dialogs &dialogs, const CurrentLanguage &language, QObject *parent)
+    : QObject(parent), page_(page), db_(db), dispatch_(dispatch), dialogs_(dialogs), language_(language) {
+  connectGuarded(dialogs_, page_.tbContinue, &QToolButton::clicked, this, &RunsController::tbContinueClick);
+  connectGuarded(dialogs_, page_.tbRetry, &QToolButton::clicked, this, &RunsController::tbRetryClick);
+  connectGuarded(dialogs_, page_.butExportRun, &QPushButton::clicked, this, &RunsController::butExportRunClick);
+  connectGuarded(dialogs_, page_.tvRuns, &QTreeWidget::currentItemChanged, this, [this] {
     showItems();
     updateActions();
   });
-  connect(&dispatch_, &DispatchController::runEnded, this, [this] { reload(dispatch_.run().lastRun()); });
+  connectGuarded(dialogs_, &dispatch_, &DispatchController::runEnded, this,
+                 [this] { reload(dispatch_.run().lastRun()); });
   try {
     RunJournal(db_).recoverInterrupted(QDateTime::currentDateTime());
     reload();
@@ -130,9 +133,9 @@ void RunsController::tbContinueClick() {
     QString listed = phones.join(QStringLiteral(", "));
     if (unknown.size() > named)
       listed += QStringLiteral(", … (%1)").arg(unknown.size());
-    const LangConstants &texts = LangConst();
-    const int answer = dialogs_.choose(title, GetIniText(texts.stUnknownAsk).arg(listed),
-                                       {texts.stSendAgain, texts.stCountSent, texts.stLeaveUnknown});
+    const auto texts = language_.texts();
+    const int answer = dialogs_.choose(title, GetIniText(texts->stUnknownAsk).arg(listed),
+                                       {texts->stSendAgain, texts->stCountSent, texts->stLeaveUnknown});
     if (answer < 0)
       return;
     choice = std::array{journal::UnknownChoice::SendAgain, journal::UnknownChoice::CountSent,
@@ -155,7 +158,7 @@ void RunsController::butExportRunClick() {
   if (run == 0)
     return;
   const QString chosen =
-      dialogs_.saveFileName(LangConst().stExportRun, QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+      dialogs_.saveFileName(language_.texts()->stExportRun, QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
   if (chosen.isEmpty())
     return;
   run_items_csv::write(JournalQuery(db_).items(run), csv_export::fileNameFor(chosen));

@@ -13,8 +13,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-TFSetTimer::TFSetTimer(const QDateTime &now, QWidget *parent)
-    : TFParentForm(QStringLiteral("FSetTimer"), parent) {
+TFSetTimer::TFSetTimer(const QDateTime &now, Dialogs &dialogs, SharedLanguage language, QWidget *parent)
+    : TFParentForm(QStringLiteral("FSetTimer"), dialogs, std::move(language), parent) {
   auto named = [](auto *widget, const char *name) {
     widget->setObjectName(QLatin1String(name));
     return widget;

@@ -14,7 +14,7 @@ class QTimeEdit;
 class TFSetTimer : public TFParentForm {
   Q_OBJECT
 public:
-  explicit TFSetTimer(const QDateTime &now, QWidget *parent = nullptr);
+  TFSetTimer(const QDateTime &now, Dialogs &dialogs, SharedLanguage language, QWidget *parent = nullptr);
 
   QGroupBox *gbxTimePar;
   QLabel *lbDateTimer, *lbTimeTimer;

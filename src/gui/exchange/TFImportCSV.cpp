@@ -1,5 +1,6 @@
 #include "gui/exchange/TFImportCSV.h"
 
+#include "gui/base/Guarded.h"
 #include "gui/base/OkCancelButtons.h"
 
 #include <QCheckBox>
@@ -15,12 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 TFImportCSV::TFImportCSV(Attachment &db, DataSet &groups, DataSet &contacts, Dialogs &dialogs,
-                         const LangConstants &texts, const QLocale &locale, QWidget *parent)
-    : TFParentForm(QStringLiteral("FImportCSV"), parent),
-      session_(db, groups, contacts, dialogs, texts, locale) {
+                         SharedLanguage language, const QLocale &locale, QWidget *parent)
+    : TFParentForm(QStringLiteral("FImportCSV"), dialogs, language, parent),
+      session_(db, groups, contacts, dialogs, language->texts, locale) {
   auto named = [](auto *widget, const QString &name) {
     widget->setObjectName(name);
     return widget;
@@ -108,7 +107,7 @@ void TFImportCSV::showEvent(QShowEvent *event) {
   TFParentForm::showEvent(event);
   if (!shown_) {
     shown_ = true;
-    FormShow();
+    runGuarded(dialogs(), [this] { FormShow(); });
   }
 }
 
@@ -140,16 +139,5 @@ void TFImportCSV::done(int result) {
   if (closed_)
     return;
   closed_ = true;
-  try {
-    FormClose(result);
-  } catch (...) {
-    failure_ = std::current_exception();
-  }
-}
-
-int TFImportCSV::exec() {
-  const int result = TFParentForm::exec();
-  if (failure_)
-    std::rethrow_exception(std::exchange(failure_, nullptr));
-  return result;
+  runGuarded(dialogs(), [&] { FormClose(result); });
 }

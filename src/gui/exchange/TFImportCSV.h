@@ -4,10 +4,9 @@
 // FileName; closing it imports on OK into the group current then, and in every case reads the
 // contact list again. The work itself is CsvImportSession's.
 //
-// The import runs once the dialog is closed, from within its closing; an error of it (a
-// refused line, a text the code page cannot hold) is kept and thrown from exec(), once the
-// modal loop has ended, so it reaches the caller (the general error report) and never
-// travels through the event loop.
+// The import runs once the dialog is closed, from within its closing, whatever closed it; an
+// error of it (a refused line, a text the code page cannot hold) is reported there (the
+// general error report) and goes no further.
 #include "exchange/CsvImportSession.h"
 #include "exchange/ImportColumns.h"
 #include "gui/base/TFParentForm.h"
@@ -16,7 +15,6 @@
 #include <QString>
 
 #include <array>
-#include <exception>
 
 class Attachment;
 class DataSet;
@@ -28,15 +26,14 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QToolButton;
-struct LangConstants;
 
 class TFImportCSV : public TFParentForm {
   Q_OBJECT
 public:
   // groups: the group list, whose current row is the group imported into; contacts: the
-  // contact list, read again when the dialog closes.
-  TFImportCSV(Attachment &db, DataSet &groups, DataSet &contacts, Dialogs &dialogs,
-              const LangConstants &texts, const QLocale &locale = QLocale(), QWidget *parent = nullptr);
+  // contact list, read again when the dialog closes. The import speaks in language's texts.
+  TFImportCSV(Attachment &db, DataSet &groups, DataSet &contacts, Dialogs &dialogs, SharedLanguage language,
+              const QLocale &locale = QLocale(), QWidget *parent = nullptr);
   ~TFImportCSV() override;
 
   QGroupBox *gbxImport;
@@ -65,8 +62,7 @@ public:
   // Throws what the import threw, after that.
   void FormClose(int result);
 
-  // Shows the dialog modally; throws an error of the import once it is closed.
-  int exec() override;
+  // Closes the dialog, then runs FormClose (once) and reports its error.
   void done(int result) override;
 
 protected:
@@ -78,5 +74,4 @@ private:
   std::array<QToolButton *, ImportColumns::fieldCount> clearButtons_{};
   bool shown_ = false;
   bool closed_ = false;
-  std::exception_ptr failure_;
 };

@@ -2,12 +2,16 @@
 
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "compose/FieldPlaceholders.h"
 #include "compose/FormText.h"
 #include "compose/MessageCount.h"
+#include "compose/MessageStream.h"
 #include "compose/Templates.h"
 #include "compose/Translit.h"
 #include "data/TDModule.h"
+#include "gui/base/BackgroundJob.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
 #include "gui/base/Widgets.h"
 #include "gui/message/ChunkedTextFill.h"
@@ -24,31 +28,32 @@
 
 MessageController::MessageController(MessagePage *page, PreviewPage *preview, TDModule *data,
                                      RowDialogs *rowDialogs, const RecipientSelection &selection,
-                                     QObject *parent)
+                                     Dialogs &dialogs, CurrentLanguage &language, QObject *parent)
     : QObject(parent), page_(page), preview_(preview), data_(data), rowDialogs_(rowDialogs),
-      selection_(selection) {
+      selection_(selection), dialogs_(dialogs), language_(language) {
   auto *count = new QLabel(page_);
   count->setObjectName(QStringLiteral("lbCount"));
   // Beside the editor's caption, before the menu buttons.
   if (auto *top = qobject_cast<QBoxLayout *>(page_->layout()); top && top->count() > 0)
     if (auto *tools = qobject_cast<QBoxLayout *>(top->itemAt(0)->layout()))
       tools->insertWidget(1, count);
-  status_ = new TemplateEditorStatus(page_->mmTemplate, page_->cbTranslit, count, this);
+  status_ = new TemplateEditorStatus(page_->mmTemplate, page_->cbTranslit, count, language_.source(), this);
   fill_ = new ChunkedTextFill(preview_->mmPreviewAll, this);
   connect(fill_, &ChunkedTextFill::finished, this, &MessageController::previewFilled);
+  previewJob_ = new BackgroundJob(dialogs_, this);
 
-  connect(page_->PMTemplate, &QMenu::aboutToShow, this, &MessageController::PMTemplatePopup);
-  connect(page_->butPrRef, &QPushButton::clicked, this, &MessageController::butPrRefClick);
-  connect(page_->butCount, &QPushButton::clicked, this, &MessageController::butCountClick);
-  connect(page_->cbTranslit, &QCheckBox::clicked, this, &MessageController::cbTranslitClick);
-  connect(preview_, &NotifyingPage::shown, this, &MessageController::TS3Show);
+  connectGuarded(dialogs_, page_->PMTemplate, &QMenu::aboutToShow, this, &MessageController::PMTemplatePopup);
+  connectGuarded(dialogs_, page_->butPrRef, &QPushButton::clicked, this, &MessageController::butPrRefClick);
+  connectGuarded(dialogs_, page_->butCount, &QPushButton::clicked, this, &MessageController::butCountClick);
+  connectGuarded(dialogs_, page_->cbTranslit, &QCheckBox::clicked, this, &MessageController::cbTranslitClick);
+  connectGuarded(dialogs_, preview_, &NotifyingPage::shown, this, &MessageController::TS3Show);
   // The language, and with it the table, may have changed while the page was away.
   connect(page_, &NotifyingPage::shown, this, &MessageController::showTranslitAvailability);
   showTranslitAvailability();
 
   if (data_ && rowDialogs_)
     rowDialogs_->setDialog(data_->IBTemplate, [this](QWidget *parent) {
-      return new TFAddTemplate(&data_->IBTemplate, page_->mmTemplate, parent);
+      return new TFAddTemplate(&data_->IBTemplate, page_->mmTemplate, dialogs_, language_.set(), parent);
     });
 }
 
@@ -68,10 +73,11 @@ void MessageController::buildFieldMenu() {
   if (!data_ || !data_->KyvBase.isOpen())
     return;
   const FieldPlaceholders fields = readFieldPlaceholders(data_->KyvBase);
-  placeholderTable() = fields.table;
+  language_.replace(language_.set()->withPlaceholders(fields.table));
+  const SharedLanguage language = language_.set();
   page_->PMFields->clear();
   for (const FieldMenuEntry &entry : fields.menu) {
-    auto *item = new MenuItem(entry.name, langText(CurrentLang(), QStringLiteral("Fields"), entry.captionKey),
+    auto *item = new MenuItem(entry.name, language->text(QStringLiteral("Fields"), entry.captionKey),
                               page_->PMFields);
     item->setProperty("tag", entry.tag);
     connect(item, &QAction::triggered, this, [this, item] { DymanicClick(item); });
@@ -84,7 +90,7 @@ void MessageController::DymanicClick(QAction *item) {
   if (!editor->hasFocus())
     return;
   const int position = item->property("tag").toInt() - 1;
-  for (const TNameValue &entry : placeholderTable())
+  for (const TNameValue &entry : language_.set()->placeholders)
     if (entry.Value == position) {
       editor->textCursor().insertText(entry.Name); // replaces the selection, if any
       return;
@@ -93,8 +99,9 @@ void MessageController::DymanicClick(QAction *item) {
 
 void MessageController::PMTemplatePopup() {
   QMenu *menu = page_->PMTemplate;
-  const QString saveCaption = langText(CurrentLang(), QStringLiteral("TMenuItem"), QStringLiteral("pmSave"));
-  const QString editCaption = langText(CurrentLang(), QStringLiteral("TMenuItem"), QStringLiteral("pmEdit"));
+  const SharedLanguage language = language_.set();
+  const QString saveCaption = language->text(QStringLiteral("TMenuItem"), QStringLiteral("pmSave"));
+  const QString editCaption = language->text(QStringLiteral("TMenuItem"), QStringLiteral("pmEdit"));
   menu->clear(); // deletes the items it owns
 
   QList<templates::Saved> saved;
@@ -110,16 +117,16 @@ void MessageController::PMTemplatePopup() {
     item->setProperty("tag", entry.tag);
     switch (entry.kind) {
     case templates::MenuItem::Template:
-      connect(item, &QAction::triggered, this, [this, item] { TemplateClick(item); });
+      connectGuarded(dialogs_, item, &QAction::triggered, this, [this, item] { TemplateClick(item); });
       break;
     case templates::MenuItem::Separator:
       item->setSeparator(true);
       break;
     case templates::MenuItem::Save:
-      connect(item, &QAction::triggered, this, &MessageController::N4Click);
+      connectGuarded(dialogs_, item, &QAction::triggered, this, &MessageController::N4Click);
       break;
     case templates::MenuItem::Edit:
-      connect(item, &QAction::triggered, this, &MessageController::N5Click);
+      connectGuarded(dialogs_, item, &QAction::triggered, this, &MessageController::N5Click);
       break;
     }
     menu->addAction(item);
@@ -133,13 +140,14 @@ void MessageController::TemplateClick(QAction *item) {
 
 void MessageController::N4Click() {
   // Refused before the dialog opens, so the operator is not asked for a name in vain.
-  requireCp1251Text(page_->mmTemplate->toPlainText());
+  requireCp1251Text(page_->mmTemplate->toPlainText(), *language_.texts());
   DataSet &set = data().IBTemplate;
   set.append(); // its after-insert rule opens the save dialog
 }
 
 void MessageController::N5Click() {
-  TFListTemplate dialog(QStringLiteral("FListTemplate"), &data().IBTemplate, page_->window());
+  TFListTemplate dialog(QStringLiteral("FListTemplate"), &data().IBTemplate, dialogs_, language_.set(),
+                        page_->window());
   dialog.exec();
 }
 
@@ -148,12 +156,13 @@ RecipientScope MessageController::scope() const {
 }
 
 QString MessageController::recipientQueryText() const {
-  return recipientQuery(GetListFields(data().KyvBase), scope(), selection_.currentFilter());
+  return selection_.recipientQuery(GetListFields(data().KyvBase));
 }
 
 void MessageController::showTranslitAvailability() const {
   QCheckBox *box = page_->cbTranslit;
-  const TranslitTable &table = translitTable();
+  const SharedLanguage language = language_.set();
+  const TranslitTable &table = language->translit;
   if (!table.usable() && box->isChecked())
     box->setChecked(false);
   box->setEnabled(table.usable());
@@ -162,46 +171,52 @@ void MessageController::showTranslitAvailability() const {
   status_->refresh(); // the count follows the table in force
 }
 
-const TranslitTable *MessageController::translitInUse() const {
+bool MessageController::translitInUse(const LanguageSet &language) const {
   if (!page_->cbTranslit->isChecked())
-    return nullptr;
-  const TranslitTable &table = translitTable();
-  if (!table.usable()) {
+    return false;
+  if (!language.translit.usable()) {
     // The table was refused since the box was ticked: nothing is made from it.
     showTranslitAvailability();
-    throw TranslitFileError(table.refusal());
+    throw TranslitFileError(language.translit.refusal());
   }
-  return &table;
+  return true;
 }
 
 TMasSMS MessageController::generate(const QString &query) const {
-  return FormText(data().KyvBase, page_->mmTemplate->toPlainText(), query, placeholderTable(),
-                  translitInUse());
+  const SharedLanguage language = language_.set();
+  return FormText(data().KyvBase, page_->mmTemplate->toPlainText(), query, language, translitInUse(*language));
 }
 
 bool MessageController::previewFilling() const {
-  return fill_->running();
+  return previewJob_->running() || fill_->running();
 }
 
 void MessageController::TS3Show() {
-  if (page_->mmTemplate->toPlainText().isEmpty())
+  const QString templateText = page_->mmTemplate->toPlainText();
+  if (templateText.isEmpty())
     return;
-  WaitCursor wait;
   TDModule &dm = data();
   // The grid shows the database as it is now.
   dm.IBContacts.close();
   dm.IBContacts.open();
-  const TMasSMS messages = generate(recipientQueryText());
-  showPreviewLines(messages);
-}
-
-void MessageController::showPreviewLines(const TMasSMS &messages) {
-  // The messages are already transliterated where the box asks for it.
-  QStringList lines;
-  lines.reserve(messages.size());
-  for (const TRecSMS &m : messages)
-    lines.append(m.Text);
-  fill_->start(std::move(lines));
+  const QString query = recipientQueryText();
+  // The job keeps the set it started with, whatever language comes meanwhile.
+  const SharedLanguage language = language_.set();
+  const bool translit = translitInUse(*language);
+  Attachment &db = dm.KyvBase;
+  previewJob_->start(
+      [this, &db, templateText, query, language, translit](std::stop_token stop) -> BackgroundJob::Apply {
+        MessageStream stream(db, templateText, query, language, translit);
+        // The messages are already transliterated where the box asks for it.
+        QStringList lines;
+        while (!stream.atEnd()) {
+          if (stop.stop_requested())
+            throw SilentAbort();
+          for (const TRecSMS &m : stream.next(256))
+            lines.append(m.Text);
+        }
+        return [this, lines = std::move(lines)]() mutable { fill_->start(std::move(lines)); };
+      });
 }
 
 void MessageController::butPrRefClick() {
@@ -212,26 +227,25 @@ void MessageController::butPrRefClick() {
 }
 
 void MessageController::butCountClick() {
-  WaitCursor wait;
+  WaitCursor wait(dialogs_);
   const bool translit = page_->cbTranslit->isChecked();
-  const TMasSMS messages = generate(countQuery(GetListFields(data().KyvBase), scope()));
+  const TMasSMS messages = generate(selection_.countQuery(GetListFields(data().KyvBase)));
   const qint64 total = message_count::totalParts(messages, translit);
-  Dialogs::instance().message(QStringLiteral("Brisklane"),
-                              LangConst().stCountSMS + u' ' + QString::number(total),
-                              Dialogs::Icon::Information);
+  dialogs_.message(QStringLiteral("Brisklane"), language_.texts()->stCountSMS + u' ' + QString::number(total),
+                   Dialogs::Icon::Information);
 }
 
 void MessageController::cbTranslitClick() {
   QPlainTextEdit *sample = page_->mmPreview;
-  if (page_->cbTranslit->isChecked()) {
-    sample->setPlainText(translitInUse()->apply(sample->toPlainText()));
+  const SharedLanguage language = language_.set();
+  if (translitInUse(*language)) {
+    sample->setPlainText(language->translit.apply(sample->toPlainText()));
     return;
   }
   if (sample->toPlainText().isEmpty())
     return;
-  const TMasSMS messages =
-      FormText(data().KyvBase, page_->mmTemplate->toPlainText(),
-               firstContactQuery(GetListFields(data().KyvBase)), placeholderTable(), nullptr);
+  const TMasSMS messages = FormText(data().KyvBase, page_->mmTemplate->toPlainText(),
+                                    firstContactQuery(GetListFields(data().KyvBase)), language, false);
   if (!messages.isEmpty())
     sample->setPlainText(messages.first().Text);
 }

@@ -3,14 +3,15 @@
 // sample message, the full preview and the message count, over the recipient scope and the
 // filter in force that the RecipientSelection holds (its boxes are kept elsewhere). The pages
 // only hold the controls; every handler here reads its inputs anew when it runs and throws
-// on failure, so the general error report tells the operator and the outputs keep what
-// they showed.
+// on failure; its connection reports that through the general error report, and the
+// outputs keep what they showed.
 #include "common/MasNameValue.h"
 #include "compose/RecipientQuery.h"
 
 #include <QObject>
 #include <QPointer>
 
+class Dialogs;
 class RecipientSelection;
 class MessagePage;
 class PreviewPage;
@@ -19,18 +20,22 @@ class TDModule;
 class QAction;
 class QLabel;
 class TemplateEditorStatus;
+class BackgroundJob;
 class ChunkedTextFill;
-class TranslitTable;
+class CurrentLanguage;
+struct LanguageSet;
 
 class MessageController : public QObject {
   Q_OBJECT
 public:
   // Without a data module (no database open) every handler that needs one says so.
   MessageController(MessagePage *page, PreviewPage *preview, TDModule *data, RowDialogs *rowDialogs,
-                    const RecipientSelection &selection, QObject *parent = nullptr);
+                    const RecipientSelection &selection, Dialogs &dialogs, CurrentLanguage &language,
+                    QObject *parent = nullptr);
   ~MessageController() override;
 
-  // Start-up step: the placeholder table and the field menu, built once.
+  // Start-up step: the placeholder table (into the language set in force) and the field
+  // menu, built once.
   void buildFieldMenu();
 
   void DymanicClick(QAction *item);
@@ -39,6 +44,8 @@ public:
   void N4Click();
   void N5Click();
 
+  // Makes the full preview off the window thread (Esc cancels it) and fills the box once it
+  // is made; a failure goes to the general error report and the box keeps what it showed.
   void TS3Show();
   void butPrRefClick();
   void butCountClick();
@@ -48,10 +55,11 @@ public:
   RecipientScope scope() const;
   // The recipients' query of the current scope and the filter in force.
   QString recipientQueryText() const;
-  // FormText over query with the current template, placeholder table and translit box.
+  // FormText over query with the current template, the language set in force and the
+  // translit box.
   TMasSMS generate(const QString &query) const;
 
-  // True while the full preview is still being filled in.
+  // True while the full preview is still being made or filled in.
   bool previewFilling() const;
 
   // The transliteration box follows the table: while the table is refused (its file is
@@ -63,15 +71,18 @@ signals:
 
 private:
   TDModule &data() const;
-  // The table to transliterate with when the box is ticked; throws while it is refused.
-  const TranslitTable *translitInUse() const;
-  void showPreviewLines(const TMasSMS &messages);
+  // Whether to transliterate with language's table: the box is ticked. Throws while that
+  // table is refused.
+  bool translitInUse(const LanguageSet &language) const;
 
   MessagePage *page_;
   PreviewPage *preview_;
   QPointer<TDModule> data_;
   RowDialogs *rowDialogs_;
   const RecipientSelection &selection_;
+  Dialogs &dialogs_;
+  CurrentLanguage &language_;
   TemplateEditorStatus *status_ = nullptr;
   ChunkedTextFill *fill_ = nullptr;
+  BackgroundJob *previewJob_ = nullptr; // makes the full preview's messages
 };

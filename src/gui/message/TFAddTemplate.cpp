@@ -2,7 +2,6 @@
 
 #include "common/Dialogs.h"
 #include "common/Error.h"
-#include "common/LangConstants.h"
 #include "compose/FormText.h"
 #include "compose/Templates.h"
 #include "data/DataSet.h"
@@ -14,8 +13,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TFAddTemplate::TFAddTemplate(DataSet *templates, QPlainTextEdit *editor, QWidget *parent)
-    : TFParentAdd(QStringLiteral("FAddTemplate"), templates, parent), editor_(editor) {
+TFAddTemplate::TFAddTemplate(DataSet *templates, QPlainTextEdit *editor, Dialogs &dialogs,
+                             SharedLanguage language, QWidget *parent)
+    : TFParentAdd(QStringLiteral("FAddTemplate"), templates, dialogs, std::move(language), parent),
+      editor_(editor) {
   setWindowTitle(QStringLiteral("Шаблон"));
   Label1 = new QLabel(QStringLiteral("Наименование"), gbxData);
   Label1->setObjectName(QStringLiteral("Label1"));
@@ -23,7 +24,7 @@ TFAddTemplate::TFAddTemplate(DataSet *templates, QPlainTextEdit *editor, QWidget
   DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
   if (DS) {
     if (const int length = DS->fieldLength(QStringLiteral("NAME")); length > 0)
-      field_notices::limitLength(DBEdit1, length);
+      field_notices::limitLength(dialogs, languageSource(), DBEdit1, length);
     DBEdit1->setText(DS->value(QStringLiteral("NAME")).toString());
   }
   Label1->setBuddy(DBEdit1);
@@ -40,9 +41,9 @@ void TFAddTemplate::beforeConfirm() {
     return;
   const QString text = editor_ ? editor_->toPlainText() : QString();
   try {
-    requireCp1251Text(text);
+    requireCp1251Text(text, language()->texts);
   } catch (const TemplateTextError &error) {
-    Dialogs::instance().message(QStringLiteral("Brisklane"), error.text(), Dialogs::Icon::Warning);
+    dialogs().message(QStringLiteral("Brisklane"), error.text(), Dialogs::Icon::Warning);
     throw SilentAbort();
   }
   DS->setValue(QStringLiteral("NAME"), DBEdit1->text());
@@ -50,9 +51,10 @@ void TFAddTemplate::beforeConfirm() {
   if (stored.size() < text.size()) {
     // Stored cut, as always, but the operator hears of it now, not when messages fail.
     // The editor is known by the caption of its label on the message page.
-    const QString caption = field_notices::plainCaption(
-        langText(CurrentLang(), QStringLiteral("TLabel"), QStringLiteral("lbTempl")));
-    field_notices::tellCut(caption.isEmpty() ? windowTitle() : caption, stored.size(), text.size());
+    const QString caption =
+        field_notices::plainCaption(language()->text(QStringLiteral("TLabel"), QStringLiteral("lbTempl")));
+    field_notices::tellCut(dialogs(), language()->texts, caption.isEmpty() ? windowTitle() : caption,
+                           stored.size(), text.size());
   }
   DS->setValue(QStringLiteral("FTEXT"), stored);
 }

@@ -12,7 +12,8 @@ class QPlainTextEdit;
 class TFAddTemplate : public TFParentAdd {
   Q_OBJECT
 public:
-  TFAddTemplate(DataSet *templates, QPlainTextEdit *editor, QWidget *parent = nullptr);
+  TFAddTemplate(DataSet *templates, QPlainTextEdit *editor, Dialogs &dialogs, SharedLanguage language,
+                QWidget *parent = nullptr);
 
   QLabel *Label1;
   QLineEdit *DBEdit1; // NAME

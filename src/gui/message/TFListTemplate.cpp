@@ -1,9 +1,9 @@
 #include "gui/message/TFListTemplate.h"
 
-#include "common/LangConstants.h"
+#include "common/Dialogs.h"
 #include "data/DataSet.h"
 #include "data/DataSetModel.h"
-#include "gui/base/ErrorReport.h"
+#include "gui/base/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,8 +11,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFListTemplate::TFListTemplate(const QString &formName, DataSet *rows, QWidget *parent)
-    : TFParentForm(formName, parent), rows_(rows), model_(new DataSetModel(rows, this)) {
+TFListTemplate::TFListTemplate(const QString &formName, DataSet *rows, Dialogs &dialogs, SharedLanguage language,
+                               QWidget *parent)
+    : TFParentForm(formName, dialogs, std::move(language), parent), rows_(rows),
+      model_(new DataSetModel(rows, this)) {
   DBTemplGrid = new QTableView(this);
   DBTemplGrid->setObjectName(QStringLiteral("DBTemplGrid"));
   DBTemplGrid->setModel(model_);
@@ -25,14 +27,10 @@ TFListTemplate::TFListTemplate(const QString &formName, DataSet *rows, QWidget *
   for (int c = 0; c < model_->columnCount(); ++c)
     DBTemplGrid->setColumnHidden(c, c != model_->columnOf(QStringLiteral("NAME")));
   model_->setHeaderTitle(QStringLiteral("NAME"),
-                         langText(CurrentLang(), QStringLiteral("Other"), QStringLiteral("FieldTplName")));
+                         this->language()->text(QStringLiteral("Other"), QStringLiteral("FieldTplName")));
   model_->attachSelectionModel(DBTemplGrid->selectionModel());
-  connect(model_, &DataSetModel::errorOccurred, this, [](const QString &, const QString &text) {
-    try {
-      throw AppError(text);
-    } catch (...) {
-      reportCurrentException();
-    }
+  connect(model_, &DataSetModel::errorOccurred, this, [this](const QString &, const QString &text) {
+    this->dialogs().message(QStringLiteral("Brisklane"), text, Dialogs::Icon::Error);
   });
 
   butTplRename = new QPushButton(QStringLiteral("Переименовать"), this);
@@ -41,8 +39,8 @@ TFListTemplate::TFListTemplate(const QString &formName, DataSet *rows, QWidget *
   butTplDel->setObjectName(QStringLiteral("butTplDel"));
   butTplClose = new QPushButton(QStringLiteral("Закрыть"), this);
   butTplClose->setObjectName(QStringLiteral("butTplClose"));
-  connect(butTplRename, &QPushButton::clicked, this, &TFListTemplate::butTplRenameClick);
-  connect(butTplDel, &QPushButton::clicked, this, &TFListTemplate::butTplDelClick);
+  connectGuarded(dialogs, butTplRename, &QPushButton::clicked, this, &TFListTemplate::butTplRenameClick);
+  connectGuarded(dialogs, butTplDel, &QPushButton::clicked, this, &TFListTemplate::butTplDelClick);
   connect(butTplClose, &QPushButton::clicked, this, &QDialog::accept);
 
   auto *buttons = new QVBoxLayout;

@@ -14,7 +14,8 @@ class TFListTemplate : public TFParentForm {
   Q_OBJECT
 public:
   // formName: "FListTemplate", or "FListFilter" for the filter list.
-  TFListTemplate(const QString &formName, DataSet *rows, QWidget *parent = nullptr);
+  TFListTemplate(const QString &formName, DataSet *rows, Dialogs &dialogs, SharedLanguage language,
+                 QWidget *parent = nullptr);
 
   QTableView *DBTemplGrid;
   QPushButton *butTplRename, *butTplDel, *butTplClose;

@@ -1,6 +1,7 @@
 #include "gui/select/RecipientScopeBoxes.h"
 
 #include "data/DataSet.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/Widgets.h"
 #include "gui/message/MessagePage.h"
 #include "select/RecipientSelection.h"
@@ -10,7 +11,7 @@
 #include <QSignalBlocker>
 
 RecipientScopeBoxes::RecipientScopeBoxes(MessagePage &page, DataSet *groups, RecipientSelection &selection,
-                                         QObject *parent)
+                                         Dialogs &dialogs, QObject *parent)
     : QObject(parent), cbAll_(page.cbAll), cbGroup_(page.cbGroup), list_(page.dblcListGroup), groups_(groups),
       selection_(selection) {
   setObjectName(QStringLiteral("RecipientScopeBoxes"));
@@ -19,10 +20,11 @@ RecipientScopeBoxes::RecipientScopeBoxes(MessagePage &page, DataSet *groups, Rec
   connect(list_, &QComboBox::activated, this, &RecipientScopeBoxes::dblcListGroupChange);
   connect(&selection, &RecipientSelection::scopeChanged, this, &RecipientScopeBoxes::showScope);
   if (groups_) {
-    connect(groups_, &DataSet::reset, this, &RecipientScopeBoxes::refillGroupList);
-    connect(groups_, &DataSet::rowChanged, this, &RecipientScopeBoxes::refillGroupList);
-    connect(groups_, &DataSet::rowsInserted, this, &RecipientScopeBoxes::refillGroupList);
-    connect(groups_, &DataSet::rowRemoved, this, &RecipientScopeBoxes::refillGroupList);
+    // Reading the rest of the groups may fail.
+    connectGuarded(dialogs, groups_.data(), &DataSet::reset, this, &RecipientScopeBoxes::refillGroupList);
+    connectGuarded(dialogs, groups_.data(), &DataSet::rowChanged, this, &RecipientScopeBoxes::refillGroupList);
+    connectGuarded(dialogs, groups_.data(), &DataSet::rowsInserted, this, &RecipientScopeBoxes::refillGroupList);
+    connectGuarded(dialogs, groups_.data(), &DataSet::rowRemoved, this, &RecipientScopeBoxes::refillGroupList);
   }
   refillGroupList();
   showScope();

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class DataSet;
+class Dialogs;
 class DBLookupComboBox;
 class MessagePage;
 class QCheckBox;
@@ -19,8 +20,9 @@ class RecipientSelection;
 class RecipientScopeBoxes : public QObject {
   Q_OBJECT
 public:
-  // groups: IBGroups, or null without a database (the choice then stays empty).
-  RecipientScopeBoxes(MessagePage &page, DataSet *groups, RecipientSelection &selection,
+  // groups: IBGroups, or null without a database (the choice then stays empty). dialogs:
+  // where a failure to read the groups is reported.
+  RecipientScopeBoxes(MessagePage &page, DataSet *groups, RecipientSelection &selection, Dialogs &dialogs,
                       QObject *parent = nullptr);
 
   void cbAllClick();

@@ -2,8 +2,9 @@
 
 #include "common/Dialogs.h"
 #include "common/Error.h"
-#include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
 #include "gui/contacts/ContactsPage.h"
 #include "gui/select/TFAddFilter.h"
@@ -17,16 +18,18 @@
 #include <QToolButton>
 
 SelectionController::SelectionController(ContactsPage &page, TDModule &module, RowDialogs &rowDialogs,
-                                         RecipientSelection &selection, Dialogs &dialogs, Clock today,
-                                         QObject *parent)
+                                         RecipientSelection &selection, Dialogs &dialogs,
+                                         const CurrentLanguage &language, Clock today, QObject *parent)
     : QObject(parent), page_(&page), module_(module), rowDialogs_(rowDialogs), selection_(selection),
-      dialogs_(dialogs), today_(today ? std::move(today) : Clock([] { return QDate::currentDate(); })),
-      commands_(module, selection) {
+      dialogs_(dialogs), language_(language),
+      today_(today ? std::move(today) : Clock([] { return QDate::currentDate(); })),
+      commands_(module, selection, dialogs, language) {
   setObjectName(QStringLiteral("SelectionController"));
-  rowDialogs.setDialog(module.IBFilter,
-                       [&module](QWidget *parent) { return new TFAddFilter(&module.IBFilter, parent); });
-  connect(page.tbFilter, &QToolButton::clicked, this, &SelectionController::tbFilterClick);
-  connect(page.PMFilter, &QMenu::aboutToShow, this, &SelectionController::PMFilterPopup);
+  rowDialogs.setDialog(module.IBFilter, [&module, &dialogs, &language](QWidget *parent) {
+    return new TFAddFilter(&module.IBFilter, dialogs, language.set(), parent);
+  });
+  connectGuarded(dialogs_, page.tbFilter, &QToolButton::clicked, this, &SelectionController::tbFilterClick);
+  connectGuarded(dialogs_, page.PMFilter, &QMenu::aboutToShow, this, &SelectionController::PMFilterPopup);
 }
 
 SelectionController::~SelectionController() {
@@ -34,7 +37,8 @@ SelectionController::~SelectionController() {
 }
 
 void SelectionController::tbFilterClick() {
-  TFFilter dialog(module_.IBFields, module_.IBOper, commands_, page_ ? page_->window() : nullptr);
+  TFFilter dialog(module_.IBFields, module_.IBOper, commands_, dialogs_, language_.set(),
+                  page_ ? page_->window() : nullptr);
   dialog.exec();
 }
 
@@ -54,16 +58,16 @@ void SelectionController::PMFilterPopup() {
     item->setChecked(entry.checked);
     switch (entry.action) {
     case Action::ApplySaved:
-      connect(item, &QAction::triggered, this, [this, item] { FilterClick(item); });
+      connectGuarded(dialogs_, item, &QAction::triggered, this, [this, item] { FilterClick(item); });
       break;
     case Action::BirthDay:
-      connect(item, &QAction::triggered, this, &SelectionController::pmBirthDayClick);
+      connectGuarded(dialogs_, item, &QAction::triggered, this, &SelectionController::pmBirthDayClick);
       break;
     case Action::RemoveFilter:
-      connect(item, &QAction::triggered, this, &SelectionController::BreakFiltClick);
+      connectGuarded(dialogs_, item, &QAction::triggered, this, &SelectionController::BreakFiltClick);
       break;
     case Action::ListFilters:
-      connect(item, &QAction::triggered, this, &SelectionController::ListFiltClick);
+      connectGuarded(dialogs_, item, &QAction::triggered, this, &SelectionController::ListFiltClick);
       break;
     case Action::None:
       break;
@@ -88,7 +92,8 @@ void SelectionController::pmBirthDayClick() {
   }
   selection_.clearCurrentFilter();
   list.remove();
-  dialogs_.message(LangConst().stError, LangConst().stParamFilter, Dialogs::Icon::Information);
+  const auto texts = language_.texts();
+  dialogs_.message(texts->stError, texts->stParamFilter, Dialogs::Icon::Information);
 }
 
 void SelectionController::BreakFiltClick() {
@@ -96,6 +101,6 @@ void SelectionController::BreakFiltClick() {
 }
 
 void SelectionController::ListFiltClick() {
-  TFListFilter dialog(&module_.IBFilter, page_ ? page_->window() : nullptr);
+  TFListFilter dialog(&module_.IBFilter, dialogs_, language_.set(), page_ ? page_->window() : nullptr);
   dialog.exec();
 }

@@ -7,5 +7,5 @@
 class TFAddFilter : public TFAddName {
   Q_OBJECT
 public:
-  explicit TFAddFilter(DataSet *filters, QWidget *parent = nullptr);
+  TFAddFilter(DataSet *filters, Dialogs &dialogs, SharedLanguage language, QWidget *parent = nullptr);
 };

@@ -1,6 +1,6 @@
 #include "gui/select/TFFilter.h"
 
-#include "common/LangConstants.h"
+#include "gui/base/Guarded.h"
 #include "select/FilterCommands.h"
 
 #include <QCheckBox>
@@ -13,9 +13,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFFilter::TFFilter(DataSet &fields, DataSet &operators, FilterCommands &commands, QWidget *parent)
-    : TFParentForm(QStringLiteral("FFilter"), parent),
-      choices_(FilterChoices::read(fields, operators, CurrentLang())), builder_(choices_.fieldNames),
+TFFilter::TFFilter(DataSet &fields, DataSet &operators, FilterCommands &commands, Dialogs &dialogs,
+                   SharedLanguage language, QWidget *parent)
+    : TFParentForm(QStringLiteral("FFilter"), dialogs, language, parent),
+      choices_(FilterChoices::read(fields, operators, language->name)), builder_(choices_.fieldNames),
       commands_(commands) {
   setWindowTitle(QStringLiteral("Фильтр"));
   gbxOptions = new QGroupBox(QStringLiteral("Условия"), this);
@@ -93,7 +94,7 @@ TFFilter::TFFilter(DataSet &fields, DataSet &operators, FilterCommands &commands
   connect(cbAnd, &QCheckBox::clicked, this, &TFFilter::cbAndClick);
   connect(cbOr, &QCheckBox::clicked, this, &TFFilter::cbOrClick);
   connect(butApply, &QPushButton::clicked, this, &QDialog::accept);
-  connect(butSave, &QPushButton::clicked, this, &TFFilter::butSaveClick);
+  connectGuarded(dialogs, butSave, &QPushButton::clicked, this, &TFFilter::butSaveClick);
   connect(butCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -132,5 +133,5 @@ void TFFilter::done(int result) {
   const QString condition = FormFilter();
   TFParentForm::done(result);
   if (result == QDialog::Accepted)
-    commands_.applyBuilt(condition);
+    runGuarded(dialogs(), [&] { commands_.applyBuilt(condition); });
 }

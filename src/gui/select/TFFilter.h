@@ -7,7 +7,7 @@
 //
 // The lists are filled once, when the dialog is made: the fields from the field
 // descriptors and the comparisons from the operator rows, both in table order, with the
-// texts of the current language. A new dialog has no selection in any row, empty values
+// texts of the dialog's language. A new dialog has no selection in any row, empty values
 // and "all rows" ticked.
 #include "gui/base/TFParentForm.h"
 #include "select/FilterBuilder.h"
@@ -28,7 +28,8 @@ class TFFilter : public TFParentForm {
   Q_OBJECT
 public:
   // fields, operators: IBFields and IBOper; commands applies and saves.
-  TFFilter(DataSet &fields, DataSet &operators, FilterCommands &commands, QWidget *parent = nullptr);
+  TFFilter(DataSet &fields, DataSet &operators, FilterCommands &commands, Dialogs &dialogs,
+           SharedLanguage language, QWidget *parent = nullptr);
 
   QGroupBox *gbxOptions;
   QLabel *lbFilterField, *lbFilterOper, *lbFilterValue;
@@ -50,7 +51,8 @@ public:
   void cbOrClick();
 
   // FormClose: closing with OK applies the filter once the dialog is gone; the failure
-  // path (message stParamFilter) runs then, and the dialog does not come back.
+  // path (message stParamFilter) runs then, and the dialog does not come back. What fails
+  // past that path is reported.
   void done(int result) override;
 
 private:

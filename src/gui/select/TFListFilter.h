@@ -7,6 +7,6 @@
 class TFListFilter : public TFListTemplate {
   Q_OBJECT
 public:
-  explicit TFListFilter(DataSet *filters, QWidget *parent = nullptr)
-      : TFListTemplate(QStringLiteral("FListFilter"), filters, parent) {}
+  TFListFilter(DataSet *filters, Dialogs &dialogs, SharedLanguage language, QWidget *parent = nullptr)
+      : TFListTemplate(QStringLiteral("FListFilter"), filters, dialogs, std::move(language), parent) {}
 };

@@ -1,7 +1,10 @@
 #include "gui/sending/GsmSubPage.h"
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DataSet.h"
+#include "gui/base/BackgroundJob.h"
+#include "gui/base/Guarded.h"
 #include "gui/sending/TFSetCom.h"
 
 #include <QComboBox>
@@ -23,7 +26,8 @@ QString logFileName(const DataSet *options) {
 
 } // namespace
 
-GsmSubPage::GsmSubPage(QWidget *parent) : QWidget(parent) {
+GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidget *parent)
+    : QWidget(parent), dialogs_(dialogs), language_(language) {
   setObjectName(QStringLiteral("TSGSM"));
   gbxOptions = new QGroupBox(this);
   gbxOptions->setObjectName(QStringLiteral("gbxOptions"));
@@ -54,10 +58,13 @@ GsmSubPage::GsmSubPage(QWidget *parent) : QWidget(parent) {
   choice_.automaticOnly(QStringLiteral(u"Автоматический поиск"));
   showChoice();
 
+  jobs_ = new BackgroundJob(dialogs_, this);
+  connect(jobs_, &BackgroundJob::ended, this, &GsmSubPage::searchEnded);
+  connect(jobs_, &BackgroundJob::ended, this, &GsmSubPage::workEnded);
   connect(cbxCOM, &QComboBox::currentIndexChanged, this, &GsmSubPage::cbxCOMChange);
-  connect(butRefresh, &QPushButton::clicked, this, &GsmSubPage::butRefreshClick);
-  connect(butAuto, &QPushButton::clicked, this, &GsmSubPage::butAutoClick);
-  connect(butPort, &QPushButton::clicked, this, &GsmSubPage::butPortClick);
+  connectGuarded(dialogs_, butRefresh, &QPushButton::clicked, this, &GsmSubPage::butRefreshClick);
+  connectGuarded(dialogs_, butAuto, &QPushButton::clicked, this, &GsmSubPage::butAutoClick);
+  connectGuarded(dialogs_, butPort, &QPushButton::clicked, this, &GsmSubPage::butPortClick);
 }
 
 void GsmSubPage::showChoice() {
@@ -77,10 +84,23 @@ void GsmSubPage::selectPort(int n) {
   cbxCOM->setCurrentIndex(choice_.current());
 }
 
+bool GsmSubPage::working() const {
+  return jobs_->running();
+}
+
 void GsmSubPage::GetListPorts() {
-  choice_.rebuild(LangConst().stAuto);
-  showChoice();
-  cbxCOMChange(cbxCOM->currentIndex());
+  // A search going now is cancelled: the button follows the list again.
+  if (std::exchange(searching_, false))
+    butAuto->setEnabled(choice_.searchEnabled());
+  const QString autoText = language_.texts()->stAuto;
+  jobs_->start([this, autoText](std::stop_token stop) -> BackgroundJob::Apply {
+    const QList<int> present = ::GetListPorts(stop);
+    return [this, autoText, present] {
+      choice_.rebuild(autoText, present);
+      showChoice();
+      cbxCOMChange(cbxCOM->currentIndex());
+    };
+  });
 }
 
 void GsmSubPage::TSGSMShow() {
@@ -92,11 +112,10 @@ void GsmSubPage::showEvent(QShowEvent *event) {
   // A restored main window shows its children again (spontaneously); only the sub-page's own
   // showing rebuilds the list, so a chosen port is kept.
   if (!event->spontaneous())
-    TSGSMShow();
+    runGuarded(dialogs_, [this] { TSGSMShow(); });
 }
 
 void GsmSubPage::butRefreshClick() {
-  WaitCursor busy;
   GetListPorts();
 }
 
@@ -106,19 +125,28 @@ void GsmSubPage::cbxCOMChange(int index) {
 }
 
 void GsmSubPage::butAutoClick() {
-  // The button comes back also when a port item is selected now, and after a failure.
-  struct Restore {
-    QPushButton *button;
-    ~Restore() { button->setEnabled(true); }
-  } restore{butAuto};
-  WaitCursor busy;
   butAuto->setEnabled(false);
-  choice_.search(logFileName(options_), LangConst().erFindPort);
-  const QSignalBlocker quiet(cbxCOM);
-  cbxCOM->setCurrentIndex(choice_.current());
+  searching_ = true;
+  const QString log = logFileName(options_);
+  const QString notFound = language_.texts()->erFindPort;
+  jobs_->start([this, log, notFound](std::stop_token stop) -> BackgroundJob::Apply {
+    const int found = PortChoice::findModem(log, notFound, stop);
+    return [this, found] {
+      choice_.selectPort(found);
+      const QSignalBlocker quiet(cbxCOM);
+      cbxCOM->setCurrentIndex(choice_.current());
+    };
+  });
+}
+
+void GsmSubPage::searchEnded() {
+  // The button comes back also when a port item is selected now, after a failure and after
+  // a cancel.
+  if (std::exchange(searching_, false))
+    butAuto->setEnabled(true);
 }
 
 void GsmSubPage::butPortClick() {
-  TFSetCom dialog(options_, this);
+  TFSetCom dialog(options_, dialogs_, language_.set(), this);
   dialog.exec();
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The GSM sub-page of the sending page: the port choice, the search button and the serial
-// settings dialog. The port list and the search live in PortChoice.
+// settings dialog. The port list and the search live in PortChoice; both run off the window
+// thread, under the wait cursor, and Esc cancels them.
 #include "gsm/PortChoice.h"
 
 #include <QWidget>
 
+class BackgroundJob;
+class CurrentLanguage;
 class DataSet;
+class Dialogs;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -14,7 +18,8 @@ class QPushButton;
 class GsmSubPage : public QWidget {
   Q_OBJECT
 public:
-  explicit GsmSubPage(QWidget *parent = nullptr);
+  // language: the texts in force when a list or search starts.
+  GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidget *parent = nullptr);
 
   // The options row (log file name, serial settings); without one the search writes no log
   // and the port settings dialog stores nothing.
@@ -30,18 +35,31 @@ public:
   // Selects "COM" + n after a search elsewhere; no item when the list has none.
   void selectPort(int n);
 
+  // Lists the present ports again; the list changes once they are looked at.
   void GetListPorts();
   void TSGSMShow();
   void butRefreshClick();
   void cbxCOMChange(int index);
-  void butAutoClick(); // throws the search's failure to the general error report
+  // Starts the search; its failure goes to the general error report.
+  void butAutoClick();
   void butPortClick();
+  // A port list or search is going.
+  bool working() const;
+
+signals:
+  // A port list or search has ended: shown, reported or cancelled.
+  void workEnded();
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private:
   void showChoice();
+  void searchEnded();
+  Dialogs &dialogs_;
+  const CurrentLanguage &language_;
   PortChoice choice_;
   DataSet *options_ = nullptr;
+  BackgroundJob *jobs_;
+  bool searching_ = false; // the search button is off until the search ends
 };

@@ -9,7 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-SendingPage::SendingPage(QWidget *parent) : NotifyingPage("TS4", parent) {
+SendingPage::SendingPage(Dialogs &dialogs, const CurrentLanguage &language, QWidget *parent)
+    : NotifyingPage("TS4", parent) {
   PCSet = ui::make<QTabWidget>(this, "PCSet");
   TSInter = new NotifyingPage("TSInter");
   TSGSM = new NotifyingPage("TSGSM");
@@ -19,11 +20,11 @@ SendingPage::SendingPage(QWidget *parent) : NotifyingPage("TS4", parent) {
   PCSet->addTab(TSOptions, "Настройки программы");
   // As stored, the modem sub-page's tab is hidden: the operator cannot select it.
   PCSet->setTabVisible(ModemIndex, false);
-  gsmPage = new GsmSubPage(TSGSM);
+  gsmPage = new GsmSubPage(dialogs, language, TSGSM);
   auto *modem = new QVBoxLayout(TSGSM);
   modem->addWidget(gsmPage);
 
-  buildGatewayPage();
+  buildGatewayPage(dialogs, language);
   buildSettingsPage();
   buildTestMessage();
 
@@ -32,7 +33,7 @@ SendingPage::SendingPage(QWidget *parent) : NotifyingPage("TS4", parent) {
   layout->addWidget(gbxTestMes);
 }
 
-void SendingPage::buildGatewayPage() {
+void SendingPage::buildGatewayPage(Dialogs &dialogs, const CurrentLanguage &language) {
   lbShLogin = ui::label(TSInter, "lbShLogin", "Логин");
   edLoginSh = ui::edit(TSInter, "edLoginSh");
   lbShPass = ui::label(TSInter, "lbShPass", "Пароль");
@@ -41,7 +42,7 @@ void SendingPage::buildGatewayPage() {
   butSaveSh = ui::button(TSInter, "butSaveSh", "Сохранить");
   // As long as the columns they are stored in.
   for (QLineEdit *e : {edLoginSh, edPassSh})
-    field_notices::limitLength(e, 30);
+    field_notices::limitLength(dialogs, language.source(), e, 30);
   lbShLogin->setBuddy(edLoginSh);
   lbShPass->setBuddy(edPassSh);
   auto *form = new QFormLayout;

@@ -5,6 +5,8 @@
 #include "gui/base/DBCheckBox.h"
 #include "gui/base/PageBuilder.h"
 
+class CurrentLanguage;
+class Dialogs;
 class QComboBox;
 class QSpinBox;
 class GsmSubPage;
@@ -12,7 +14,8 @@ class GsmSubPage;
 class SendingPage : public NotifyingPage {
   Q_OBJECT
 public:
-  explicit SendingPage(QWidget *parent = nullptr);
+  // dialogs: what the page's edits tell the operator through, in the texts of language.
+  SendingPage(Dialogs &dialogs, const CurrentLanguage &language, QWidget *parent = nullptr);
 
   // Sub-page indexes of PCSet; the current index chooses the channel.
   enum { GatewayIndex = 0, ModemIndex = 1, SettingsIndex = 2 };
@@ -48,7 +51,7 @@ public:
   QPushButton *butSend;
 
 private:
-  void buildGatewayPage();
+  void buildGatewayPage(Dialogs &dialogs, const CurrentLanguage &language);
   void buildSettingsPage();
   void buildTestMessage();
 };

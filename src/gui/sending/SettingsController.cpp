@@ -4,9 +4,11 @@
 #include "common/Cp1251.h"
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/SendingLimits.h"
 #include "data/TDModule.h"
 #include "gui/base/FieldNotices.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/Language.h"
 #include "gui/sending/SendingPage.h"
 
@@ -21,25 +23,26 @@ namespace {
 const QRegularExpression pauseCharacters(QStringLiteral("[+-]?[0-9]{0,9}"));
 } // namespace
 
-SettingsController::SettingsController(SendingPage *page, QWidget *window, TDModule *data, QObject *parent)
-    : QObject(parent), page_(page), window_(window), data_(data) {
+SettingsController::SettingsController(SendingPage *page, QWidget *window, TDModule *data, Dialogs &dialogs,
+                                       CurrentLanguage &language, QObject *parent)
+    : QObject(parent), page_(page), window_(window), data_(data), dialogs_(dialogs), language_(language) {
   if (data_)
     row_ = std::make_unique<OptionsRow>(data_->IBOptions);
   page_->DBEdit1->setValidator(new QRegularExpressionValidator(pauseCharacters, page_->DBEdit1));
 
-  connect(page_, &NotifyingPage::shown, this, &SettingsController::TS4Show);
-  connect(page_, &NotifyingPage::hidden, this, &SettingsController::TS4Hide);
-  connect(page_->TSOptions, &NotifyingPage::shown, this, &SettingsController::TSOptionsShow);
-  connect(page_->TSOptions, &NotifyingPage::hidden, this, &SettingsController::TSOptionsHide);
-  connect(page_->TSInter, &NotifyingPage::shown, this, &SettingsController::TSInterShow);
-  connect(page_->butSaveSh, &QPushButton::clicked, this, &SettingsController::butSaveShClick);
-  connect(page_->butSave, &QPushButton::clicked, this, &SettingsController::butSaveClick);
-  connect(page_->sbLogFile, &QToolButton::clicked, this, &SettingsController::sbLogFileClick);
-  connect(page_->butApply, &QPushButton::clicked, this, &SettingsController::butApplyClick);
+  connectGuarded(dialogs_, page_, &NotifyingPage::shown, this, &SettingsController::TS4Show);
+  connectGuarded(dialogs_, page_, &NotifyingPage::hidden, this, &SettingsController::TS4Hide);
+  connectGuarded(dialogs_, page_->TSOptions, &NotifyingPage::shown, this, &SettingsController::TSOptionsShow);
+  connectGuarded(dialogs_, page_->TSOptions, &NotifyingPage::hidden, this, &SettingsController::TSOptionsHide);
+  connectGuarded(dialogs_, page_->TSInter, &NotifyingPage::shown, this, &SettingsController::TSInterShow);
+  connectGuarded(dialogs_, page_->butSaveSh, &QPushButton::clicked, this, &SettingsController::butSaveShClick);
+  connectGuarded(dialogs_, page_->butSave, &QPushButton::clicked, this, &SettingsController::butSaveClick);
+  connectGuarded(dialogs_, page_->sbLogFile, &QToolButton::clicked, this, &SettingsController::sbLogFileClick);
+  connectGuarded(dialogs_, page_->butApply, &QPushButton::clicked, this, &SettingsController::butApplyClick);
   connect(page_->dbcbLog, &QCheckBox::toggled, this, &SettingsController::dbcbLogClick);
-  connect(page_->dbcbLog, &QCheckBox::clicked, this,
-          [this](bool ticked) { edited(QStringLiteral("GSMLOG"), ticked ? 1 : 0); });
-  connect(page_->DBEdit1, &QLineEdit::textEdited, this, [this](const QString &text) {
+  connectGuarded(dialogs_, page_->dbcbLog, &QCheckBox::clicked, this,
+                 [this](bool ticked) { edited(QStringLiteral("GSMLOG"), ticked ? 1 : 0); });
+  connectGuarded(dialogs_, page_->DBEdit1, &QLineEdit::textEdited, this, [this](const QString &text) {
     bool ok = false;
     const int pause = text.toInt(&ok);
     edited(QStringLiteral("GSMTIME"), ok ? QVariant(pause) : QVariant());
@@ -47,11 +50,13 @@ SettingsController::SettingsController(SendingPage *page, QWidget *window, TDMod
   const std::pair<QSpinBox *, QString> numberFields[] = {{page_->seInFlight, "INFLIGHT"},
                                                          {page_->seRateCap, "RATECAP"}};
   for (const auto &[box, field] : numberFields)
-    connect(box, &QSpinBox::valueChanged, this, [this, field](int value) { edited(field, value); });
+    connectGuarded(dialogs_, box, &QSpinBox::valueChanged, this,
+                   [this, field](int value) { edited(field, value); });
   const std::pair<QLineEdit *, QString> textFields[] = {
       {page_->DBEdit4, "EMLOGIN"}, {page_->DBEdit5, "EMPASS"}, {page_->DBEdit6, "EMPOP"}};
   for (const auto &[edit, field] : textFields)
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { edited(field, text); });
+    connectGuarded(dialogs_, edit, &QLineEdit::textEdited, this,
+                   [this, field](const QString &text) { edited(field, text); });
 
   if (data_) {
     DataSet &options = data_->IBOptions;
@@ -94,7 +99,7 @@ void SettingsController::showRow() {
       {page_->DBEdit4, "EMLOGIN"}, {page_->DBEdit5, "EMPASS"}, {page_->DBEdit6, "EMPOP"}};
   for (const auto &[edit, field] : limits)
     if (const int length = options.isOpen() ? options.fieldLength(QString::fromLatin1(field)) : 0; length > 0)
-      field_notices::limitLength(edit, length);
+      field_notices::limitLength(dialogs_, language_.source(), edit, length);
   dbcbLogClick();
 }
 
@@ -130,7 +135,7 @@ bool SettingsController::refuseUnstorableRow() {
       continue;
     const QString refusal = QString::fromLatin1(field) + u'\n' + text;
     if (refusal != refused_)
-      field_notices::refuseUnstorable(caption, text);
+      field_notices::refuseUnstorable(dialogs_, language_.set()->texts, caption, text);
     refused_ = refusal;
     return true;
   }
@@ -166,8 +171,11 @@ void SettingsController::TSInterShow() {
 
 void SettingsController::butSaveShClick() {
   // Refused before the row is touched: the edits keep what was typed.
-  if (field_notices::refuseUnstorable(field_notices::captionOf(page_->lbShLogin), page_->edLoginSh->text()) ||
-      field_notices::refuseUnstorable(field_notices::captionOf(page_->lbShPass), page_->edPassSh->text()))
+  const auto texts = language_.texts();
+  if (field_notices::refuseUnstorable(dialogs_, *texts, field_notices::captionOf(page_->lbShLogin),
+                                     page_->edLoginSh->text()) ||
+      field_notices::refuseUnstorable(dialogs_, *texts, field_notices::captionOf(page_->lbShPass),
+                                     page_->edPassSh->text()))
     return;
   row().saveGateway(page_->edLoginSh->text(), page_->edPassSh->text());
 }
@@ -179,17 +187,17 @@ void SettingsController::butSaveClick() {
   if (refuseUnstorableRow())
     return;
   if (row().save())
-    Dialogs::instance().message(QStringLiteral("Brisklane"), LangConst().stSuccOp,
-                                Dialogs::Icon::Information);
+    dialogs_.message(QStringLiteral("Brisklane"), language_.texts()->stSuccOp, Dialogs::Icon::Information);
 }
 
 void SettingsController::sbLogFileClick() {
   // No default suffix: ".txt" is appended to whatever name is chosen.
   const QString chosen =
-      Dialogs::instance().saveFileName(QString(), QStringLiteral("Текстовый файл (*.txt)"), QString());
+      dialogs_.saveFileName(QString(), QStringLiteral("Текстовый файл (*.txt)"), QString());
   if (chosen.isEmpty())
     return;
-  if (field_notices::refuseUnstorable(page_->dbcbLog->text(), chosen + QStringLiteral(".txt")))
+  if (field_notices::refuseUnstorable(dialogs_, *language_.texts(), page_->dbcbLog->text(),
+                                      chosen + QStringLiteral(".txt")))
     return;
   row().chooseLogFile(chosen);
 }
@@ -199,7 +207,7 @@ void SettingsController::dbcbLogClick() {
 }
 
 void SettingsController::butApplyClick() {
-  CurrentLang() = page_->cbxLang->currentIndex() >= 0 ? page_->cbxLang->currentText() : QString();
-  SetLang(CurrentLang(), window_, LanguageReport::Always);
-  OptionsRow::storeLanguage(app_paths::besideExecutable(QStringLiteral("kyv.ini")), CurrentLang());
+  const QString lang = page_->cbxLang->currentIndex() >= 0 ? page_->cbxLang->currentText() : QString();
+  applyLanguage(language_, lang, window_, dialogs_);
+  OptionsRow::storeLanguage(app_paths::besideExecutable(QStringLiteral("kyv.ini")), lang);
 }

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class CurrentLanguage;
+class Dialogs;
 class SendingPage;
 class TDModule;
 class QWidget;
@@ -13,9 +15,11 @@ class QWidget;
 class SettingsController : public QObject {
   Q_OBJECT
 public:
-  // window: what a language is applied to (the main window). Without a data module (no
-  // database open) the options row is neither shown nor stored.
-  SettingsController(SendingPage *page, QWidget *window, TDModule *data, QObject *parent = nullptr);
+  // window: what a language is applied to (the main window); language: where the language
+  // in force is kept, and swapped when the operator applies another. Without a data module
+  // (no database open) the options row is neither shown nor stored.
+  SettingsController(SendingPage *page, QWidget *window, TDModule *data, Dialogs &dialogs,
+                     CurrentLanguage &language, QObject *parent = nullptr);
 
   void TS4Show();
   void TS4Hide();
@@ -44,6 +48,8 @@ private:
   SendingPage *page_;
   QWidget *window_;
   TDModule *data_;
+  Dialogs &dialogs_;
+  CurrentLanguage &language_;
   std::unique_ptr<OptionsRow> row_;
   bool showing_ = false;
   QString refused_; // the refusal last told, until the operator edits again

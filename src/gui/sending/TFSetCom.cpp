@@ -24,8 +24,8 @@ QStringList itemsOf(const QComboBox *box) {
 
 } // namespace
 
-TFSetCom::TFSetCom(DataSet *options, QWidget *parent)
-    : TFParentForm(QStringLiteral("FSetCom"), parent), options_(options) {
+TFSetCom::TFSetCom(DataSet *options, Dialogs &dialogs, SharedLanguage language, QWidget *parent)
+    : TFParentForm(QStringLiteral("FSetCom"), dialogs, std::move(language), parent), options_(options) {
   auto named = [this](auto *widget, const char *name) {
     widget->setObjectName(QLatin1String(name));
     return widget;

@@ -14,7 +14,7 @@ class TFSetCom : public TFParentForm {
   Q_OBJECT
 public:
   // options: the options row the settings are read from and stored in (may be null).
-  explicit TFSetCom(DataSet *options, QWidget *parent = nullptr);
+  TFSetCom(DataSet *options, Dialogs &dialogs, SharedLanguage language, QWidget *parent = nullptr);
 
   QGroupBox *gbxSetCom;
   QLabel *lbRate, *lbBit, *lbStopBit, *lbParity, *lbControl;

@@ -2,31 +2,40 @@
 
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DataSet.h"
 #include "dispatch/TestMessage.h"
+#include "gui/base/BackgroundJob.h"
+#include "gui/base/Guarded.h"
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
 
 #include <QComboBox>
-#include <QScopeGuard>
-
-#include <optional>
 
 namespace {
 const QString title = QStringLiteral("Brisklane");
 }
 
-TestMessageController::TestMessageController(SendingPage &page, DataSet *options, Dialogs *dialogs,
-                                             QObject *parent)
-    : QObject(parent), page_(page), options_(options), dialogs_(dialogs) {
-  connect(page_.butSend, &QPushButton::clicked, this, &TestMessageController::butSendClick);
+TestMessageController::TestMessageController(SendingPage &page, DataSet *options, Dialogs &dialogs,
+                                             const CurrentLanguage &language, QObject *parent)
+    : QObject(parent), page_(page), options_(options), dialogs_(dialogs), language_(language),
+      job_(new BackgroundJob(this->dialogs(), this)) {
+  connect(job_, &BackgroundJob::ended, this, &TestMessageController::searchEnded);
+  connect(job_, &BackgroundJob::ended, this, &TestMessageController::sendEnded);
+  connectGuarded(dialogs_, page_.butSend, &QPushButton::clicked, this, &TestMessageController::butSendClick);
+}
+
+bool TestMessageController::sending() const {
+  return job_->running();
 }
 
 Dialogs &TestMessageController::dialogs() const {
-  return dialogs_ ? *dialogs_ : Dialogs::instance();
+  return dialogs_;
 }
 
 void TestMessageController::butSendClick() {
+  if (job_->running())
+    return;
   switch (page_.PCSet->currentIndex()) {
   case SendingPage::GatewayIndex:
     sendByGateway();
@@ -40,31 +49,29 @@ void TestMessageController::butSendClick() {
 }
 
 void TestMessageController::sendByGateway() {
-  TestMessage::GatewayOutcome outcome;
-  {
-    WaitCursor busy(dialogs());
-    outcome = TestMessage::sendByGateway(page_.edLoginSh->text(), page_.edPassSh->text(), page_.mkePhone->text(),
-                                         page_.memoSMS->toPlainText());
-  }
-  const LangConstants &texts = LangConst();
-  if (outcome.accepted)
-    dialogs().message(title, texts.stTestAccepted.arg(outcome.messageId), Dialogs::Icon::Information);
-  else
-    dialogs().message(title, GetIniText(texts.stTestRefused).arg(outcome.answer), Dialogs::Icon::Warning);
+  const QString login = page_.edLoginSh->text();
+  const QString password = page_.edPassSh->text();
+  const QString phone = page_.mkePhone->text();
+  const QString text = page_.memoSMS->toPlainText();
+  const auto texts = language_.texts();
+  job_->start([this, login, password, phone, text, texts](std::stop_token stop) -> BackgroundJob::Apply {
+    const TestMessage::GatewayOutcome outcome = TestMessage::sendByGateway(login, password, phone, text, stop);
+    return [this, outcome, texts] {
+      if (outcome.accepted)
+        dialogs().message(title, texts->stTestAccepted.arg(outcome.messageId), Dialogs::Icon::Information);
+      else
+        dialogs().message(title, GetIniText(texts->stTestRefused).arg(outcome.answer), Dialogs::Icon::Warning);
+    };
+  });
 }
 
 void TestMessageController::sendByModem() {
   GsmSubPage &gsm = *page_.gsmPage;
   const int port = gsm.selectedPortNumber();
-  const bool search = port == 0;
   // The search button stays off for the whole search and comes back after the cursor.
-  if (search)
+  searching_ = port == 0;
+  if (searching_)
     gsm.butAuto->setEnabled(false);
-  const auto enableSearch = qScopeGuard([&] {
-    if (search)
-      gsm.butAuto->setEnabled(true);
-  });
-  std::optional<WaitCursor> busy(std::in_place, dialogs());
   TestMessage::ModemRequest request;
   request.portNumber = port;
   request.logFileName =
@@ -73,13 +80,23 @@ void TestMessageController::sendByModem() {
   request.phone = page_.mkePhone->text();
   request.text = page_.memoSMS->toPlainText();
   request.flash = page_.cbFlash->isChecked();
-  const LangConstants &texts = LangConst();
-  const TestMessage::ModemOutcome outcome = TestMessage::sendByModem(
-      request, {texts.erFindPort, texts.erPortFalse, texts.erSetState}, [&gsm](int found) { gsm.selectPort(found); });
-  busy.reset();
-  if (outcome.accepted)
-    dialogs().message(title, texts.stTestModemAccepted.arg(outcome.partsSent), Dialogs::Icon::Information);
-  else
-    dialogs().message(title, GetIniText(texts.stTestModemRefused).arg(outcome.error).arg(outcome.answer),
-                      Dialogs::Icon::Warning);
+  const auto texts = language_.texts();
+  const TestMessageTexts failures{texts->erFindPort, texts->erPortFalse, texts->erSetState};
+  job_->start([this, &gsm, request, failures, texts](std::stop_token stop) -> BackgroundJob::Apply {
+    const TestMessage::ModemOutcome outcome = TestMessage::sendByModem(
+        request, failures, [this, &gsm](int found) { job_->post([&gsm, found] { gsm.selectPort(found); }); },
+        stop);
+    return [this, outcome, texts] {
+      if (outcome.accepted)
+        dialogs().message(title, texts->stTestModemAccepted.arg(outcome.partsSent), Dialogs::Icon::Information);
+      else
+        dialogs().message(title, GetIniText(texts->stTestModemRefused).arg(outcome.error).arg(outcome.answer),
+                          Dialogs::Icon::Warning);
+    };
+  });
+}
+
+void TestMessageController::searchEnded() {
+  if (std::exchange(searching_, false))
+    page_.gsmPage->butAuto->setEnabled(true);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The test message box of the sending page: its send button tries the channel of the current
-// sub-page (gateway or modem) with the number and the text typed in the box. It runs on the
-// window thread under the wait cursor; a failure reaches the general error report.
+// sub-page (gateway or modem) with the number and the text typed in the box. The send runs
+// off the window thread under the wait cursor, Esc cancels it, its outcome is shown when it
+// ends and a failure reaches the general error report.
 #include <QObject>
 
+class BackgroundJob;
+class CurrentLanguage;
 class DataSet;
 class Dialogs;
 class SendingPage;
@@ -12,19 +15,29 @@ class TestMessageController : public QObject {
   Q_OBJECT
 public:
   // options: the options row (log file, serial settings); null without a database.
-  // dialogs: where the wait cursor goes (null: the installed dialogs).
-  TestMessageController(SendingPage &page, DataSet *options, Dialogs *dialogs = nullptr,
+  // dialogs: where the wait cursor, the outcome and a failure go. language: a send speaks in
+  // the texts in force when it starts.
+  TestMessageController(SendingPage &page, DataSet *options, Dialogs &dialogs, const CurrentLanguage &language,
                         QObject *parent = nullptr);
 
-  // Throws the failure for the general error report.
+  // Starts the send; nothing while one is going.
   void butSendClick();
+  bool sending() const;
+
+signals:
+  // A send has ended: its outcome or failure shown, or cancelled.
+  void sendEnded();
 
 private:
   void sendByGateway();
   void sendByModem();
+  void searchEnded();
   Dialogs &dialogs() const;
 
   SendingPage &page_;
   DataSet *options_;
-  Dialogs *dialogs_;
+  Dialogs &dialogs_;
+  const CurrentLanguage &language_;
+  BackgroundJob *job_;
+  bool searching_ = false; // the search button is off until the send ends
 };

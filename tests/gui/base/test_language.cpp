@@ -4,7 +4,7 @@
 #include "common/AppPaths.h"
 #include "common/Cp1251.h"
 #include "common/LangConstants.h"
-#include "compose/Translit.h"
+#include "compose/CurrentLanguage.h"
 #include "gui/base/Language.h"
 #include "support/AppFolder.h"
 #include "support/ScriptedDialogs.h"
@@ -47,8 +47,6 @@ void TestLanguage::cleanup() {
   dialogs_.reset();
   folder_.reset();
   reloadLangFiles();
-  LangConst() = LangConstants();
-  translitTable().clear();
 }
 
 void TestLanguage::controlText_data() {
@@ -174,7 +172,7 @@ void TestLanguage::controlText() {
 
   writeFile("langs/Test.ini", "[" + section + "]\r\n" + key + "=" + value + "\r\n");
   LanguageTestWindow window;
-  SetLang("Test", &window);
+  SetLang(*LanguageSet::load("Test"), &window);
   QCOMPARE(window.shown(control), expected);
   QCOMPARE(window.windowTitle(), QString("design title")); // SetLang leaves the caption
   QCOMPARE(dialogs_->waitCursorDepth, 0);
@@ -199,7 +197,7 @@ void TestLanguage::windowCaption() {
   if (!file.isNull())
     writeFile("langs/Test.ini", file);
   LanguageTestWindow window;
-  SetLangForm("Test", &window);
+  SetLangForm(*LanguageSet::load("Test"), &window);
   QCOMPARE(window.windowTitle(), expected);
 }
 
@@ -224,14 +222,16 @@ void TestLanguage::damagedLanguageFileGivesBuiltinTexts() {
     file.write(bytes);
   }
   LanguageTestWindow window;
-  LangConst().stError = "old";
-  SetLangForm("Broken", &window);
-  SetLang("Broken", &window);
+  auto old = std::make_shared<LanguageSet>();
+  old->texts.stError = "old";
+  CurrentLanguage current(old);
+  applyLanguage(current, "Broken", &window, *dialogs_);
+  SetLangForm(*current.set(), &window);
   QCOMPARE(window.windowTitle(), builtinLangFile()->readString("TForm", "FTest"));
   QCOMPARE(window.shown("lbOne"), QString("design label"));
   QCOMPARE(window.shown("cbxOne"), QString("x|y @1"));
   for (const auto &k : langConstantKeys())
-    QCOMPARE(LangConst().*k.member, builtinLangConstant(k.key));
+    QCOMPARE(current.set()->texts.*k.member, builtinLangConstant(k.key));
 
   QCOMPARE(dialogs_->shown.size(), 1);
   const QString text = dialogs_->shown.first().text;
@@ -239,12 +239,12 @@ void TestLanguage::damagedLanguageFileGivesBuiltinTexts() {
   QVERIFY2(text.contains(builtinLangConstant(reason.toLatin1().constData()).section(u'%', 0, 0)),
            qPrintable(text));
   QCOMPARE(dialogs_->shown.first().icon, Dialogs::Icon::Warning);
-  // Each dialog applies the language again: the same news is not told twice ...
+  // Each dialog puts the set in force onto itself: the news is not told again ...
   LanguageTestWindow dialog;
-  SetLang("Broken", &dialog);
+  SetLang(*current.set(), &dialog);
   QCOMPARE(dialogs_->shown.size(), 1);
-  // ... unless the operator applies the language.
-  SetLang("Broken", &window, LanguageReport::Always);
+  // ... but each time the operator applies the language.
+  applyLanguage(current, "Broken", &window, *dialogs_);
   QCOMPARE(dialogs_->shown.size(), 2);
 }
 
@@ -252,38 +252,52 @@ void TestLanguage::constantsAndTranslitFollowTheControls() {
   writeFile("langs/Test.ini",
             "[TLabel]\r\nlbOne=Метка\r\n[Constant]\r\nstError=Ошибка\r\nstSuccOp=Готово\r\n");
   LanguageTestWindow window;
-  SetLang("Test", &window);
-  QCOMPARE(LangConst().stError, QString("Ошибка"));
-  QCOMPARE(LangConst().stSuccOp, QString("Готово"));
-  QCOMPARE(LangConst().stDel, builtinLangConstant("stDel")); // a key the file lacks
-  QCOMPARE(Translit("бб"), QString("bb"));
+  CurrentLanguage current;
+  applyLanguage(current, "Test", &window, *dialogs_);
+  const SharedLanguage applied = current.set();
+  QCOMPARE(applied->name, QString("Test"));
+  QCOMPARE(window.shown("lbOne"), QString("Метка"));
+  QCOMPARE(applied->texts.stError, QString("Ошибка"));
+  QCOMPARE(applied->texts.stSuccOp, QString("Готово"));
+  QCOMPARE(applied->texts.stDel, builtinLangConstant("stDel")); // a key the file lacks
+  QCOMPARE(applied->translit.apply("бб"), QString("bb"));
   QVERIFY(dialogs_->shown.isEmpty());
+  QCOMPARE(dialogs_->waitCursorDepth, 0);
 }
 
 void TestLanguage::missingTranslitIsReportedOnceAndTextsStay() {
   writeFile("langs/Other.ini", "[TLabel]\r\nlbOne=Метка\r\n[Constant]\r\nstError=Ошибка\r\n");
-  translitTable().parse("x-y");
+  auto before = std::make_shared<LanguageSet>();
+  before->translit.parse("x-y");
+  before->placeholders = {{1, "[NAM]"}};
+  CurrentLanguage current(before);
   LanguageTestWindow window;
-  SetLang("Other", &window);
+  applyLanguage(current, "Other", &window, *dialogs_);
 
   QCOMPARE(dialogs_->shown.size(), 1);
   const QString text = dialogs_->shown.first().text;
-  QVERIFY2(text.contains("translit/Other.trs") && text.contains(LangConst().stFileMissing), qPrintable(text));
+  const SharedLanguage applied = current.set();
+  QVERIFY2(text.contains("translit/Other.trs") && text.contains(applied->texts.stFileMissing), qPrintable(text));
   QCOMPARE(dialogs_->waitCursorDepth, 0);
   QCOMPARE(window.shown("lbOne"), QString("Метка"));
-  QCOMPARE(LangConst().stError, QString("Ошибка"));
-  QVERIFY(translitTable().sources().isEmpty());
-  QCOMPARE(Translit("x"), QString("x"));
+  QCOMPARE(applied->texts.stError, QString("Ошибка"));
+  QVERIFY(applied->translit.sources().isEmpty());
+  QCOMPARE(applied->translit.apply("x"), QString("x"));
+  // The placeholder table comes over; the set it replaced keeps its own table whole.
+  QCOMPARE(applied->placeholders.size(), 1);
+  QCOMPARE(applied->placeholders[0].Name, QString("[NAM]"));
+  QCOMPARE(before->translit.apply("x"), QString("y"));
 }
 
 // A broken language file and a missing transliteration file make one warning, naming both.
 void TestLanguage::oneWarningForBothFiles() {
   LanguageTestWindow window;
-  SetLang("Nowhere", &window);
+  CurrentLanguage current;
+  applyLanguage(current, "Nowhere", &window, *dialogs_);
   QCOMPARE(dialogs_->shown.size(), 1);
   const QString text = dialogs_->shown.first().text;
   QVERIFY2(text.contains("langs/Nowhere.ini") && text.contains("translit/Nowhere.trs"), qPrintable(text));
-  QVERIFY(!translitTable().usable());
+  QVERIFY(!current.set()->translit.usable());
 }
 
 QTEST_MAIN(TestLanguage)

@@ -23,8 +23,8 @@ ContactsFixture::ContactsFixture(const TestDatabase &db, const QString &lang) {
         "UPDATE RB_FIELDS SET FVISIBLE = 1", "UPDATE RB_FIELDS SET NAMEDS = 'NAME' WHERE ID = 2"})
     execute(sql);
   module->openAt(db.path());
-  rowDialogs = std::make_unique<RowDialogs>(*module);
-  window = std::make_unique<TFMain>(module.get(), rowDialogs.get());
+  rowDialogs = std::make_unique<RowDialogs>(*module, dialogs, language);
+  window = std::make_unique<TFMain>(dialogs, language, module.get(), rowDialogs.get());
   window->show();
   // The record actions follow the keyboard focus, which moves only in an active window.
   window->activateWindow();

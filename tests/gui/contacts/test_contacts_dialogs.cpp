@@ -103,8 +103,8 @@ private slots:
       QVERIFY(f->dialogs.messageTexts().isEmpty());
     } else {
       // The name field by its label, as the operator sees it.
-      const QString expected = refusal == "stRequired" ? LangConst().stRequired.arg("Name")
-                                                       : LangConst().stCharField.arg("Name", "中");
+      const QString expected = refusal == "stRequired" ? f->texts().stRequired.arg("Name")
+                                                       : f->texts().stCharField.arg("Name", "中");
       QCOMPARE(f->dialogs.messageTexts(), QStringList{GetIniText(expected)});
     }
   }
@@ -141,7 +141,7 @@ private slots:
     });
     f->window->ActInsert->trigger();
     QCOMPARE(f->dialogs.messageTexts(),
-             QStringList{GetIniText(LangConst().stCharField.arg(title, QString::fromUtf8("\U0001F600")))});
+             QStringList{GetIniText(f->texts().stCharField.arg(title, QString::fromUtf8("\U0001F600")))});
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM CONTACTS").toInt(), 0);
   }
 
@@ -187,7 +187,7 @@ private slots:
     QCOMPARE(f->dialogs.shown[0].title, QStringLiteral("Delete"));
     QCOMPARE(f->dialogs.shown[0].text, QStringLiteral("Delete the selected group?"));
     if (answers.size() == 2)
-      QCOMPARE(f->dialogs.shown[1].text, GetIniText(LangConst().stDelAllGroup));
+      QCOMPARE(f->dialogs.shown[1].text, GetIniText(f->texts().stDelAllGroup));
     QCOMPARE(groupCount("Doomed"), deleted ? 0 : 1);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM CONTACTS WHERE IDGROUP = :G", {{"G", id}}).toInt(),
              deleted ? 0 : contacts);
@@ -305,7 +305,7 @@ private slots:
       QCOMPARE(phone.toString(), expected.toString());
     // A cut is stored, and told: the field, the length kept and the length typed.
     QCOMPARE(f->dialogs.messageTexts(),
-             typed.size() > 20 ? QStringList{GetIniText(LangConst().stCut.arg("Phone", "20", "25"))}
+             typed.size() > 20 ? QStringList{GetIniText(f->texts().stCut.arg("Phone", "20", "25"))}
                                : QStringList{});
   }
 
@@ -417,8 +417,7 @@ private slots:
     if (!formCaption.isEmpty())
       ini += "[TForm]\r\nFAddContact=" + formCaption + "\r\n";
     f->folder.writeText("langs/Bare.ini", ini);
-    CurrentLang() = "Bare";
-    LoadLangConst("Bare");
+    f->language.replace(LanguageSet::load("Bare"));
     const int group = f->addGroup("G");
     f->addContact(group, "Ann");
     f->reload();
@@ -455,7 +454,7 @@ private slots:
       // Told once, when the text first went past the limit, with the field's label.
       QTRY_COMPARE(f->dialogs.messageTexts().size(), 1);
       QCOMPARE(f->dialogs.messageTexts().first(),
-               GetIniText(LangConst().stCut.arg(field_notices::captionOf(static_cast<QWidget *>(e)),
+               GetIniText(f->texts().stCut.arg(field_notices::captionOf(static_cast<QWidget *>(e)),
                                                 QString::number(length), QString::number(length + 1))));
       QVERIFY(!field_notices::captionOf(static_cast<QWidget *>(e)).isEmpty());
       d.butOK->click();
@@ -472,7 +471,7 @@ private slots:
   // outside any dialog, so the row event opens the rename dialog).
   void typingStartsAnEdit() {
     f->addGroup("Old");
-    DBEdit edit;
+    DBEdit edit(f->dialogs);
     edit.bind(&f->module->IBGroups, "NAME");
     QCOMPARE(edit.text(), QStringLiteral("Old"));
     DataSet::State during = DataSet::State::Browse;

@@ -6,7 +6,7 @@
 #include "common/IniFile.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
-#include "data/contacts/ContactGrid.h"
+#include "gui/contacts/ContactGrid.h"
 #include "gui/contacts/ContactsPage.h"
 #include "gui/contacts/TFListVis.h"
 
@@ -147,18 +147,22 @@ private slots:
     QCOMPARE(gridShows(), QList<bool>(12, true));
   }
 
-  // A row held by another transaction refuses its update: the error travels on to the
-  // general error report, the rows before it stay stored and the rest keep their values.
+  // A row held by another transaction refuses its update: the error is reported once, in the
+  // database's words, the rows before it stay stored and the rest keep their values.
   void refusedUpdateStopsAtItsField() {
     Transaction other(f->module->KyvBase);
     Query hold(other, "UPDATE RB_FIELDS SET FWIDTH = FWIDTH WHERE ID = 5");
     hold.execute();
     QList<int> shownOrHidden;
-    TFListVis dialog(field_choice::Mode::Visibility, f->module->IBFields);
+    TFListVis dialog(field_choice::Mode::Visibility, f->module->IBFields, f->dialogs, f->language.set());
     dialog.showGridColumn = [&](int column, bool) { shownOrHidden << column; };
     dialog.Button3Click();
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, dialog.done(QDialog::Accepted));
+    dialog.done(QDialog::Accepted);
     other.rollback();
+    QCOMPARE(f->dialogs.shown.size(), 1);
+    QCOMPARE(f->dialogs.shown[0].icon, Dialogs::Icon::Error);
+    QVERIFY2(f->dialogs.shown[0].text.startsWith(DatabaseError::lockConflictText),
+             qPrintable(f->dialogs.shown[0].text));
     QCOMPARE(storedVisibility(), QList<int>({0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(shownOrHidden, QList<int>({0, 1, 2, 3, 4}));
     // The descriptor rows were read again: they show what is stored.
@@ -174,7 +178,7 @@ private slots:
   void exportModesOpenAllTicked() {
     QFETCH(int, mode);
     f->execute("UPDATE RB_FIELDS SET FVISIBLE = 0 WHERE ID IN (1, 3)");
-    TFListVis dialog(field_choice::Mode(mode), f->module->IBFields);
+    TFListVis dialog(field_choice::Mode(mode), f->module->IBFields, f->dialogs, f->language.set());
     QCOMPARE(dialog.ticks(), QList<bool>(12, true));
     QList<bool> handed;
     dialog.exportWork = [&](const TFListVis &d) { handed = d.ticks(); };

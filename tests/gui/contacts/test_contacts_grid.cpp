@@ -5,7 +5,7 @@
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
 #include "data/DataSetModel.h"
-#include "data/contacts/ContactGrid.h"
+#include "gui/contacts/ContactGrid.h"
 #include "gui/contacts/ContactsPage.h"
 
 #include <QHeaderView>
@@ -126,7 +126,7 @@ private slots:
     QFETCH(QString, lang);
     const IniFile file(f->folder.filePath("langs/" + lang + ".ini"));
     const IniFile &ini = lang == "Klingon" ? *builtinLangFile() : file;
-    CurrentLang() = lang;
+    f->language.replace(LanguageSet::load(lang));
     showContactsPageAgain();
     for (const contact_grid::Column &column : contact_grid::columns())
       QCOMPARE(title(column.field), ini.readString("Fields", "DS" + column.field));

@@ -100,7 +100,7 @@ private slots:
       return phone.endsWith("3") ? LocalGateway::soapFault("Busy") : accepted(phone.right(1).toInt());
     });
     click(page().tbStart);
-    QCOMPARE(page().lbRunSummary->text(), LangConst().stRunSummary.arg(3).arg(1).arg(0));
+    QCOMPARE(page().lbRunSummary->text(), f_->texts().stRunSummary.arg(3).arg(1).arg(0));
     QCOMPARE(page().tvRuns->topLevelItemCount(), 1);
     QCOMPARE(runCell(RecipientsColumn), QStringLiteral("4"));
     QCOMPARE(runCell(AcceptedColumn), QStringLiteral("3"));
@@ -146,7 +146,7 @@ private slots:
     gateway_->clearRequests();
     click(page().tbContinue);
     QCOMPARE(int(gateway_->requests().size()), 4 - sentFirst);
-    QCOMPARE(page().lbRunSummary->text(), LangConst().stRunSummary.arg(4).arg(0).arg(0));
+    QCOMPARE(page().lbRunSummary->text(), f_->texts().stRunSummary.arg(4).arg(0).arg(0));
     QCOMPARE(page().tvRuns->topLevelItemCount(), 1);
     QCOMPARE(runCell(AcceptedColumn), QStringLiteral("4"));
     QVERIFY(!page().tbContinue->isEnabled());
@@ -163,7 +163,7 @@ private slots:
     });
     click(page().tbStart);
     QCOMPARE(f_->dialogs.messageTexts().size(), 1);
-    QVERIFY2(f_->dialogs.messageTexts().first().startsWith(GetIniText(LangConst().stChannelLost).left(20)),
+    QVERIFY2(f_->dialogs.messageTexts().first().startsWith(GetIniText(f_->texts().stChannelLost).left(20)),
              qPrintable(f_->dialogs.messageTexts().first()));
     QCOMPARE(runCell(UnknownColumn), QStringLiteral("1"));
     QVERIFY(page().tbContinue->isEnabled());
@@ -198,7 +198,7 @@ private slots:
     f_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE) SELECT :R, ID, PHONE, 4 FROM CONTACTS",
                 {{"R", run}});
     f_->window.reset();
-    f_->window = std::make_unique<TFMain>(f_->module.get(), f_->rowDialogs.get());
+    f_->window = std::make_unique<TFMain>(f_->dialogs, f_->language, f_->module.get(), f_->rowDialogs.get());
     f_->window->lbContactsClick(f_->window->lbSend);
     f_->dialogs.choiceAnswers.enqueue(-1);
     QTest::mouseClick(page().tbContinue, Qt::LeftButton);
@@ -222,7 +222,7 @@ private slots:
                 {{"R", run}});
     // The next start's main window, over the same database.
     f_->window.reset();
-    f_->window = std::make_unique<TFMain>(f_->module.get(), f_->rowDialogs.get());
+    f_->window = std::make_unique<TFMain>(f_->dialogs, f_->language, f_->module.get(), f_->rowDialogs.get());
     f_->window->lbContactsClick(f_->window->lbSend);
     QCOMPARE(f_->scalar("SELECT STATE FROM DISPATCH_RUNS WHERE ID = :R", {{"R", run}}), QVariant(4));
     QCOMPARE(runCell(UnknownColumn), QStringLiteral("1"));

@@ -1,6 +1,7 @@
 // The dispatch timer on the dispatch page: the timer dialog, arming, the countdown in the
 // status panel, firing and disarming, with a clock the test moves.
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "dispatch/Worker.h"
 #include "gui/dispatch/DispatchPage.h"
 #include "gui/dispatch/DispatchTimer.h"
@@ -64,6 +65,7 @@ class TestDispatchTimer : public QObject {
 
   std::unique_ptr<AppFolder> folder_; // the shipped language files
   std::unique_ptr<ScriptedDialogs> dialogs_;
+  CurrentLanguage language_;
   QDateTime now_;
   std::optional<QDateTime> chosen_; // what the scripted dialog answers
   int starts_ = 0;
@@ -81,8 +83,8 @@ class TestDispatchTimer : public QObject {
     if (!realDialog)
       opener = [this](const QDateTime &) { return chosen_; };
     timer_ = std::make_unique<DispatchTimer>(
-        *page_, *panel_, *button_, [this] { start_ ? start_() : void(++starts_); }, [this] { return now_; },
-        opener);
+        *page_, *panel_, *button_, *dialogs_, language_, [this] { start_ ? start_() : void(++starts_); },
+        [this] { return now_; }, opener);
   }
   void armFor(const QDateTime &target) {
     chosen_ = target;
@@ -97,12 +99,14 @@ private slots:
     reloadLangFiles();
     dialogs_ = std::make_unique<ScriptedDialogs>();
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    LangConstants &texts = LangConst();
+    auto language = std::make_shared<LanguageSet>();
+    LangConstants &texts = language->texts;
     texts.stAutoSend = QStringLiteral(u"Рассылка запланирована на");
     texts.stTime = QStringLiteral(u"До рассылки:");
     texts.stSpan = QStringLiteral(u" дн.");
     texts.stAutoStop = QStringLiteral(u"Рассылка по таймеру отменена.");
     texts.stStop = QStringLiteral(u"Остановить");
+    language_.replace(language);
   }
   void cleanupTestCase() {
     dialogs_.reset();
@@ -265,9 +269,7 @@ private slots:
   }
 
   void dialogTextsComeFromTheLanguageFile() {
-    CurrentLang() = QStringLiteral("English");
-    TFSetTimer dialog(start);
-    CurrentLang() = QStringLiteral("Russian");
+    TFSetTimer dialog(start, *dialogs_, LanguageSet::load(QStringLiteral("English")));
     QCOMPARE(dialog.objectName(), QStringLiteral("FSetTimer"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Scheduled dispatch"));
     QCOMPARE(dialog.gbxTimePar->title(), QStringLiteral("Dispatch start time"));

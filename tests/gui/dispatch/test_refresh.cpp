@@ -28,6 +28,7 @@ class TestRefresh : public QObject {
 
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
+  CurrentLanguage language_;
   std::unique_ptr<TDModule> module_;
   std::unique_ptr<ContactTable> table_;
   std::unique_ptr<LocalGateway> gateway_;
@@ -78,7 +79,7 @@ private slots:
     folder_ = std::make_unique<GatewayFolder>(gateway_->url());
     page_ = std::make_unique<DispatchPage>();
     worker_ = std::make_unique<TRefreshThread>(&module_->KyvBase);
-    controller_ = std::make_unique<RefreshController>(*page_, *worker_, &module_->IBContacts, dialogs_.get());
+    controller_ = std::make_unique<RefreshController>(*page_, *worker_, &module_->IBContacts, *dialogs_, language_);
   }
   void cleanup() {
     controller_.reset();

@@ -5,7 +5,6 @@
 #include "ExchangeWindowFixture.h"
 
 #include "common/LangConstants.h"
-#include "data/DatabaseError.h"
 #include "exchange/ExchangeError.h"
 #include "gui/contacts/ContactsPage.h"
 #include "gui/exchange/TFImportCSV.h"
@@ -181,7 +180,7 @@ private slots:
           d.cbTitle->setChecked(false);
           d.butOK->click();
         });
-    const LangConstants &texts = LangConst();
+    const LangConstants &texts = f->texts();
     QVERIFY(!texts.stFormatError.isEmpty());
     const auto message = [&](const QString &name) {
       return texts.stFormatError + "\r\n" + texts.stContact + ": \"" + name + '"';
@@ -214,16 +213,17 @@ private slots:
   }
 
   // A value longer than its column stops the import at that line with the database's error,
-  // thrown from the menu's handler once the dialog is closed; the lines before it stay and
-  // the grid shows them.
+  // reported once as the dialog closes; the lines before it stay and the grid shows them.
   void refusalStopsAtItsLine() {
     f->dialogs.fileAnswers << file("79001,Ann\r\n79002,Bob\r\n123456789012345678901,Cid\r\n79004,Dan\r\n");
     whenModalOpens<TFImportCSV>([](TFImportCSV &d) {
       d.cbTitle->setChecked(false);
       d.butOK->click();
     });
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, f->exchange().pmCSV2Click());
+    f->window->TS1->pmCSV2->trigger();
     QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(f->dialogs.messageTexts().size(), 1);
+    QCOMPARE(f->dialogs.shown.last().icon, Dialogs::Icon::Error);
     QCOMPARE(f->rows(group), (QStringList{"79001|Ann", "79002|Bob"}));
     QCOMPARE(f->gridColumn("NAME"), (QStringList{"Ann", "Bob"}));
   }
@@ -250,7 +250,7 @@ private slots:
     f->reload();
     QCOMPARE(f->module->IBGroups.currentRow(), -1);
     f->window->TS1->pmCSV2->trigger();
-    QCOMPARE(f->dialogs.messageTexts(), QStringList{LangConst().stNoGroup});
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stNoGroup});
     QCOMPARE(f->dialogs.shown.size(), 1);
   }
 };

@@ -144,13 +144,9 @@ private slots:
 
     f->dialogs.clear();
     whenModalOpens<TFListVis>(tickOnly({}));
-    try {
-      f->exchange().CSV1Click();
-      QFAIL("nothing ticked went through");
-    } catch (const ExportError &e) {
-      QCOMPARE(e.text(), LangConst().stNoExportFields);
-    }
-    QVERIFY(f->dialogs.shown.isEmpty());
+    f->window->TS1->CSV1->trigger();
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stNoExportFields});
+    f->dialogs.clear();
 
     // Cancel in the field choice: no save dialog.
     whenModalOpens<TFListVis>([](TFListVis &d) { d.Button1->click(); });
@@ -175,7 +171,7 @@ private slots:
     QDir(QFileInfo(path).path()).removeRecursively();
 
     QCOMPARE(sheet.cells.size(), 33);
-    const QString lang = CurrentLang();
+    const QString lang = f->language.set()->name;
     QCOMPARE(sheet.cells.value("A1").value, langText(lang, "Fields", "fPhone"));
     QCOMPARE(sheet.cells.value("B1").value, langText(lang, "Fields", "fName"));
     QCOMPARE(sheet.cells.value("C1").value, langText(lang, "Fields", "fBirthDate"));
@@ -201,7 +197,7 @@ private slots:
     f->window->TS1->MSExcel1->trigger();
     QCOMPARE(f->dialogs.openedDocuments.size(), 1);
     const QString path = f->dialogs.openedDocuments.first();
-    QCOMPARE(f->dialogs.messageTexts(), QStringList{LangConst().stSheetNotOpened.arg(path)});
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stSheetNotOpened.arg(path)});
     QVERIFY(f->dialogs.messageTexts().first().contains(path));
     QVERIFY(QFileInfo(path).isFile());
     QDir(QFileInfo(path).path()).removeRecursively();
@@ -209,7 +205,8 @@ private slots:
     f->dialogs.clear();
     f->dialogs.openedDocuments.clear();
     whenModalOpens<TFListVis>(tickOnly({}));
-    QVERIFY_THROWS_EXCEPTION(ExportError, f->exchange().MSExcel1Click());
+    f->window->TS1->MSExcel1->trigger();
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stNoExportFields});
     QVERIFY(f->dialogs.openedDocuments.isEmpty());
   }
 };

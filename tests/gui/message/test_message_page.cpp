@@ -2,13 +2,16 @@
 // dialogs, the sample, the full preview and the count, over the recipient selection.
 #include "common/Cp1251.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "compose/FieldPlaceholders.h"
 #include "compose/FormText.h"
 #include "compose/Translit.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
+#include "data/Transaction.h"
 #include "gui/base/FieldNotices.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
 #include "gui/base/TFParentAdd.h"
 #include "gui/message/MessageController.h"
@@ -57,6 +60,7 @@ class TestMessagePage : public QObject {
   std::unique_ptr<RowDialogs> rows;
   std::unique_ptr<RecipientSelection> selection;
   std::unique_ptr<ScriptedDialogs> dialogs;
+  std::unique_ptr<CurrentLanguage> language;
   std::unique_ptr<MessagePage> page;
   std::unique_ptr<PreviewPage> preview;
   std::unique_ptr<MessageController> c;
@@ -71,6 +75,7 @@ class TestMessagePage : public QObject {
     q.open();
     return q.fetch() ? q.value(0) : QVariant();
   }
+  const LangConstants &texts() const { return language->set()->texts; }
   QStringList menuNames(QMenu *menu) {
     QStringList names;
     for (QAction *a : menu->actions())
@@ -93,6 +98,7 @@ private slots:
   void deletingFromListAsksFirst();
   void previewListsFilteredRecipientsWhileCountCoversScope();
   void previewKeepsContentOnEmptyTemplateOrError();
+  void heldPreviewEndsWithEscape();
   void sampleIsFirstContactWhateverScope();
   void countShowsTotalParts_data();
   void countShowsTotalParts();
@@ -103,14 +109,15 @@ private slots:
 void TestMessagePage::init() {
   folder = std::make_unique<AppFolder>();
   folder->copyShippedFiles();
-  CurrentLang() = "Russian";
-  LoadLangConst("Russian");
-  translitTable().clear();
+  // The Russian texts, and no transliteration until a test gives a table.
+  auto russian = std::make_shared<LanguageSet>(*LanguageSet::load("Russian"));
+  russian->translit.clear();
+  language = std::make_unique<CurrentLanguage>(russian);
   database = std::make_unique<TestDatabase>();
   dm = std::make_unique<TDModule>();
   dm->openAt(database->path());
   dialogs = std::make_unique<ScriptedDialogs>();
-  rows = std::make_unique<RowDialogs>(*dm);
+  rows = std::make_unique<RowDialogs>(*dm, *dialogs, *language);
   exec("INSERT INTO LISTGROUPS (ID, NAME) VALUES (1, 'Семья')");
   exec("INSERT INTO LISTGROUPS (ID, NAME) VALUES (5, 'Работа')");
   exec("INSERT INTO CONTACTS (ID, IDGROUP, PHONE, NAME) VALUES (1, 1, '+7901', 'Иван')");
@@ -121,7 +128,8 @@ void TestMessagePage::init() {
   page = std::make_unique<MessagePage>();
   preview = std::make_unique<PreviewPage>();
   selection = std::make_unique<RecipientSelection>();
-  c = std::make_unique<MessageController>(page.get(), preview.get(), dm.get(), rows.get(), *selection);
+  c = std::make_unique<MessageController>(page.get(), preview.get(), dm.get(), rows.get(), *selection, *dialogs,
+                                         *language);
   c->buildFieldMenu();
 }
 
@@ -134,7 +142,7 @@ void TestMessagePage::cleanup() {
   dm.reset();
   database.reset();
   folder.reset();
-  placeholderTable().clear();
+  language.reset();
 }
 
 void TestMessagePage::fieldMenuIsBuiltFromDescriptors() {
@@ -144,7 +152,7 @@ void TestMessagePage::fieldMenuIsBuiltFromDescriptors() {
   QCOMPARE(name->text(), langText("Russian", "Fields", "fName"));
   QVERIFY(!name->text().isEmpty());
   QCOMPARE(name->property("tag").toInt(), 2);
-  QCOMPARE(placeholderTable().size(), 7);
+  QCOMPARE(language->set()->placeholders.size(), 7);
 }
 
 void TestMessagePage::fieldItemInsertsOnlyWhileEditorHasFocus_data() {
@@ -199,7 +207,7 @@ void TestMessagePage::savingStoresFirst2000CharactersAndLoadsBack() {
   QString caption;
   answerTemplateDialog("Длинный", true, &caption);
   c->N4Click();
-  QCOMPARE(caption, langText("Russian", "TForm", "FAddTemplate") + " [" + LangConst().stNew + "]");
+  QCOMPARE(caption, langText("Russian", "TForm", "FAddTemplate") + " [" + texts().stNew + "]");
   QCOMPARE(dm->IBTemplate.state(), DataSet::State::Browse);
   const int id = one("SELECT ID FROM TEMPLATE WHERE NAME = 'Длинный'").toInt();
   QVERIFY(id > 0);
@@ -207,7 +215,7 @@ void TestMessagePage::savingStoresFirst2000CharactersAndLoadsBack() {
   // Stored cut, and said so: the editor by its label, the length kept, the length written.
   const QString editor = field_notices::plainCaption(langText("Russian", "TLabel", "lbTempl"));
   QVERIFY(!editor.isEmpty());
-  QCOMPARE(dialogs->messageTexts(), QStringList{GetIniText(LangConst().stCut.arg(editor, "2000", "2100"))});
+  QCOMPARE(dialogs->messageTexts(), QStringList{GetIniText(texts().stCut.arg(editor, "2000", "2100"))});
 
   page->mmTemplate->clear();
   c->PMTemplatePopup();
@@ -243,7 +251,7 @@ void TestMessagePage::savingWithoutNameSaysTheNameIsRequired() {
   c->N4Click();
   QVERIFY(stayedOpen);
   const QString name = field_notices::plainCaption(langText("Russian", "TLabel", "Label1"));
-  QCOMPARE(dialogs->messageTexts(), QStringList{GetIniText(LangConst().stRequired.arg(name))});
+  QCOMPARE(dialogs->messageTexts(), QStringList{GetIniText(texts().stRequired.arg(name))});
   QCOMPARE(one("SELECT COUNT(*) FROM TEMPLATE").toInt(), 0);
 }
 
@@ -251,13 +259,13 @@ void TestMessagePage::renamingFromListReplacesNameAndText() {
   exec("INSERT INTO TEMPLATE (ID, NAME, FTEXT) VALUES (4, 'Старое', 'старый текст')");
   dm->IBTemplate.refresh();
   page->mmTemplate->setPlainText("новый текст [NAM]");
-  TFListTemplate list("FListTemplate", &dm->IBTemplate);
+  TFListTemplate list("FListTemplate", &dm->IBTemplate, *dialogs, language->set());
   QCOMPARE(list.DBTemplGrid->model()->headerData(1, Qt::Horizontal).toString().isEmpty(), false);
   dm->IBTemplate.locate("ID", 4);
   QString caption;
   answerTemplateDialog("Новое", true, &caption);
   list.butTplRenameClick();
-  QVERIFY(caption.endsWith(" [" + LangConst().stEdit + "]"));
+  QVERIFY(caption.endsWith(" [" + texts().stEdit + "]"));
   QCOMPARE(one("SELECT NAME FROM TEMPLATE WHERE ID = 4").toString(), QString("Новое"));
   QCOMPARE(one("SELECT FTEXT FROM TEMPLATE WHERE ID = 4").toString(), QString("новый текст [NAM]"));
 }
@@ -265,7 +273,7 @@ void TestMessagePage::renamingFromListReplacesNameAndText() {
 void TestMessagePage::deletingFromListAsksFirst() {
   exec("INSERT INTO TEMPLATE (ID, NAME, FTEXT) VALUES (4, 'Шаблон', 'текст')");
   dm->IBTemplate.refresh();
-  TFListTemplate list("FListTemplate", &dm->IBTemplate);
+  TFListTemplate list("FListTemplate", &dm->IBTemplate, *dialogs, language->set());
   dm->IBTemplate.locate("ID", 4);
   dialogs->confirmAnswers.enqueue(false);
   try {
@@ -273,8 +281,8 @@ void TestMessagePage::deletingFromListAsksFirst() {
   } catch (const SilentAbort &) {
   }
   QCOMPARE(dm->IBTemplate.rowCount(), 1);
-  QCOMPARE(dialogs->shown.last().text, LangConst().stDelTemplate);
-  QCOMPARE(dialogs->shown.last().title, LangConst().stDel);
+  QCOMPARE(dialogs->shown.last().text, texts().stDelTemplate);
+  QCOMPARE(dialogs->shown.last().title, texts().stDel);
   dialogs->confirmAnswers.enqueue(true);
   list.butTplDelClick();
   QCOMPARE(dm->IBTemplate.rowCount(), 0);
@@ -289,7 +297,7 @@ void TestMessagePage::previewListsFilteredRecipientsWhileCountCoversScope() {
   lines.sort();
   QCOMPARE(lines, (QStringList{"Борис", "Иван"}));
   c->butCountClick();
-  QCOMPARE(dialogs->shown.last().text, LangConst().stCountSMS + " 3");
+  QCOMPARE(dialogs->shown.last().text, texts().stCountSMS + " 3");
   QCOMPARE(dialogs->shown.last().title, QString("Brisklane"));
 }
 
@@ -299,13 +307,56 @@ void TestMessagePage::previewKeepsContentOnEmptyTemplateOrError() {
   QCOMPARE(preview->mmPreviewAll->toPlainText(), QString("before"));
   page->mmTemplate->setPlainText("x");
   selection->setCurrentFilter("NOSUCHCOLUMN = 1");
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, c->TS3Show());
+  // As the page's showing runs it: guarded, the error in the general error report, whether
+  // it comes before the work leaves the window thread or from the work.
+  const auto showRefused = [this] {
+    dialogs->shown.clear();
+    runGuarded(*dialogs, [this] { c->TS3Show(); });
+    QVERIFY(QTest::qWaitFor([this] { return !c->previewFilling(); }));
+    QCOMPARE(dialogs->shown.size(), 1);
+    QCOMPARE(dialogs->shown.first().icon, Dialogs::Icon::Error);
+  };
+  showRefused();
   QCOMPARE(preview->mmPreviewAll->toPlainText(), QString("before"));
   // Group scope without a group: refused by the database, outputs unchanged.
   selection->cbGroupClick(true, QVariant());
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, c->TS3Show());
+  showRefused();
   QVERIFY_THROWS_EXCEPTION(DatabaseError, c->butCountClick());
   QCOMPARE(preview->mmPreviewAll->toPlainText(), QString("before"));
+}
+
+void TestMessagePage::heldPreviewEndsWithEscape() {
+  // Every row costs the engine a long loop, so the preview's query holds for long.
+  {
+    Transaction ddl(dm->KyvBase, Transaction::Ending::Commit);
+    Query(ddl, "CREATE FUNCTION SLOW_ROW(N INTEGER) RETURNS INTEGER AS DECLARE I INTEGER = 0; "
+               "BEGIN WHILE (I < N) DO I = I + 1; RETURN 1; END")
+        .execute();
+  }
+  {
+    Transaction rows(dm->KyvBase, Transaction::Ending::Commit);
+    Query(rows, "EXECUTE BLOCK AS DECLARE K INTEGER = 0; BEGIN WHILE (K < 20000) DO BEGIN "
+                "INSERT INTO CONTACTS (ID, IDGROUP, NAME, PHONE) VALUES (GEN_ID(GEN_CONTACTS_ID, 1), 5, 'x', '1'); "
+                "K = K + 1; END END")
+        .execute();
+  }
+  preview->mmPreviewAll->setPlainText("before");
+  page->mmTemplate->setPlainText("[NAM]");
+  selection->setCurrentFilter("SLOW_ROW(2000) = 1");
+  QTimer ticker;
+  int ticks = 0;
+  connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(10);
+  c->TS3Show();
+  const int before = ticks;
+  QTRY_VERIFY(ticks >= before + 10);
+  QVERIFY(c->previewFilling());
+  QCOMPARE(dialogs->waitCursorDepth, 1);
+  QTest::keyClick(page->mmTemplate, Qt::Key_Escape);
+  QVERIFY(QTest::qWaitFor([this] { return !c->previewFilling(); }, 60000));
+  QCOMPARE(preview->mmPreviewAll->toPlainText(), QString("before"));
+  QVERIFY(dialogs->shown.isEmpty());
+  QCOMPARE(dialogs->waitCursorDepth, 0);
 }
 
 void TestMessagePage::sampleIsFirstContactWhateverScope() {
@@ -315,13 +366,15 @@ void TestMessagePage::sampleIsFirstContactWhateverScope() {
   c->butPrRefClick();
   const QString first =
       FormText(dm->KyvBase, "Дорогой [NAM]",
-               "SELECT FIRST 1 " + GetListFields(dm->KyvBase) + " FROM CONTACTS", placeholderTable(), nullptr)
+               "SELECT FIRST 1 " + GetListFields(dm->KyvBase) + " FROM CONTACTS", language->set(), false)
           .first()
           .Text;
   QCOMPARE(page->mmPreview->toPlainText(), first);
   // Ticking transliteration rewrites the sample; clearing it makes it again from the template.
-  translitTable().parse(
+  auto withTable = std::make_shared<LanguageSet>(*language->set());
+  withTable->translit.parse(
       cp1251::encode(QString("Д-D\nо-o\nр-r\nг-g\nй-i\nИ-I\nв-v\nа-a\nн-n\nА-A\nБ-B\nи-i\nс-s")));
+  language->replace(withTable);
   page->cbTranslit->click();
   QVERIFY(!page->mmPreview->toPlainText().contains(u'Д'));
   QVERIFY(page->mmPreview->toPlainText().startsWith("Dorogoi "));
@@ -355,7 +408,7 @@ void TestMessagePage::countShowsTotalParts() {
   page->mmTemplate->setPlainText(text);
   page->cbTranslit->setChecked(translit);
   c->butCountClick();
-  QCOMPARE(dialogs->shown.last().text, LangConst().stCountSMS + " " + QString::number(total));
+  QCOMPARE(dialogs->shown.last().text, texts().stCountSMS + " " + QString::number(total));
   // The editor's count beside the template agrees, for the one message of the template.
   auto *count = page->findChild<QLabel *>("lbCount");
   QVERIFY(count);
@@ -402,9 +455,9 @@ void TestMessagePage::editorCountFlagsUnencodableText() {
   QCOMPARE(count->text(), QString("11 / 1 SMS"));
   end.insertText("a\nb\nc");
   QCOMPARE(count->text(), QString("16 / 1 SMS"));
-  QCOMPARE(count->text(), TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), false));
+  QCOMPARE(count->text(), TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), nullptr));
   page->cbTranslit->setChecked(true);
-  QCOMPARE(count->text(), TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), true));
+  QCOMPARE(count->text(), TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), &language->set()->translit));
 }
 
 QTEST_MAIN(TestMessagePage)

@@ -5,6 +5,7 @@
 // serves the whole run; each fixture starts from its seed rows alone. Rows are set up with
 // plain statements.
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DataSet.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
@@ -34,14 +35,13 @@ public:
   explicit SelectionFixture(const TestDatabase &db, QDate day = QDate(2024, 2, 29)) : today(day) {
     folder.copyShippedFiles();
     reloadLangFiles();
-    CurrentLang() = QStringLiteral("English");
-    LoadLangConst(CurrentLang());
+    language.replace(LanguageSet::load(QStringLiteral("English")));
     module.openAt(db.path());
     for (const char *sql : {"DELETE FROM CONTACTS", "DELETE FROM LISTGROUPS", "DELETE FROM LISTFILT"})
       execute(sql);
     module.openAt(db.path());
-    rowDialogs = std::make_unique<RowDialogs>(module);
-    controller = std::make_unique<SelectionController>(page, module, *rowDialogs, selection, dialogs,
+    rowDialogs = std::make_unique<RowDialogs>(module, dialogs, language);
+    controller = std::make_unique<SelectionController>(page, module, *rowDialogs, selection, dialogs, language,
                                                        [this] { return today; });
   }
   ~SelectionFixture() {
@@ -51,12 +51,16 @@ public:
 
   AppFolder folder;
   ScriptedDialogs dialogs;
+  CurrentLanguage language;
   TDModule module;
   std::unique_ptr<RowDialogs> rowDialogs;
   ContactsPage page;
   RecipientSelection selection;
   std::unique_ptr<SelectionController> controller;
   QDate today;
+
+  // The message texts of the language in force.
+  const LangConstants &texts() const { return language.set()->texts; }
 
   void execute(const QString &sql, const QVariantMap &params = {}) {
     ContactTable(module.KyvBase).execute(sql, params);

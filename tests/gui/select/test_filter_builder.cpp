@@ -65,7 +65,7 @@ class TestFilterBuilder : public QObject {
 
   std::unique_ptr<TFFilter> builder() {
     return std::make_unique<TFFilter>(f->module.IBFields, f->module.IBOper, f->controller->commands(),
-                                      &f->page);
+                                      f->dialogs, f->language.set(), &f->page);
   }
 
 private slots:
@@ -186,8 +186,8 @@ private slots:
     QCOMPARE(f->module.IBContacts.selectSql(), "SELECT * FROM CONTACTS\nWHERE IDGROUP = :ID");
     QCOMPARE(f->listedNames(), wholeGroup);
     QCOMPARE(f->dialogs.shown.size(), 1);
-    QCOMPARE(f->dialogs.shown[0].title, LangConst().stError);
-    QCOMPARE(f->dialogs.shown[0].text, LangConst().stParamFilter);
+    QCOMPARE(f->dialogs.shown[0].title, f->texts().stError);
+    QCOMPARE(f->dialogs.shown[0].text, f->texts().stParamFilter);
     QCOMPARE(f->dialogs.shown[0].icon, Dialogs::Icon::Information);
   }
 
@@ -265,8 +265,8 @@ private slots:
     dialog->butSave->click(); // a name dialog opening here would block the test
     QVERIFY(dialog->isVisible());
     QVERIFY(f->savedFilters().isEmpty());
-    QCOMPARE(f->dialogs.messageTexts(), QStringList({message == "stFilterEmpty" ? LangConst().stFilterEmpty
-                                                                                : LangConst().stFilterLong}));
+    QCOMPARE(f->dialogs.messageTexts(), QStringList({message == "stFilterEmpty" ? f->texts().stFilterEmpty
+                                                                                : f->texts().stFilterLong}));
     QCOMPARE(f->dialogs.shown[0].title, "Brisklane");
   }
 };

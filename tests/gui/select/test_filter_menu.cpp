@@ -97,10 +97,10 @@ private slots:
       QCOMPARE(f->menuItem("FI_7")->text(), "Ivan only");
       QCOMPARE(f->menuItem("FI_3")->text(), "Anna or Boris");
     }
-    QCOMPARE(f->menuItem("FI_Birth")->text(), LangConst().stBirthDay);
+    QCOMPARE(f->menuItem("FI_Birth")->text(), f->texts().stBirthDay);
     QCOMPARE(f->menuItem("FI_Edit")->text(), langText("English", "TMenuItem", "pmEdit"));
     if (offersBreak)
-      QCOMPARE(f->menuItem("FI_Break")->text(), LangConst().pmBreak);
+      QCOMPARE(f->menuItem("FI_Break")->text(), f->texts().pmBreak);
     // Rebuilt, not added to, at each opening.
     QCOMPARE(f->menuNames(), names);
   }
@@ -223,8 +223,8 @@ private slots:
     QCOMPARE(g.module.IBContacts.selectSql(), TDModule::contactsSelectSql);
     QCOMPARE(g.listedNames(), wholeGroup);
     QCOMPARE(g.dialogs.shown.size(), 1);
-    QCOMPARE(g.dialogs.shown[0].title, LangConst().stError);
-    QCOMPARE(g.dialogs.shown[0].text, LangConst().stParamFilter);
+    QCOMPARE(g.dialogs.shown[0].title, g.texts().stError);
+    QCOMPARE(g.dialogs.shown[0].text, g.texts().stParamFilter);
     QCOMPARE(g.dialogs.shown[0].icon, Dialogs::Icon::Information);
     QCOMPARE(g.menuNames(), fixedItems);
   }
@@ -256,7 +256,7 @@ private slots:
       list.butTplRename->click();
       // Deleting asks first: Cancel keeps the row, OK deletes it.
       QVERIFY(f->module.IBFilter.locate("ID", 5));
-      QVERIFY_THROWS_EXCEPTION(SilentAbort, list.butTplDel->click());
+      list.butTplDel->click();
       QCOMPARE(f->savedFilters().size(), 2);
       list.butTplDel->click();
       list.butTplClose->click();
@@ -268,8 +268,8 @@ private slots:
     QCOMPARE(f->dialogs.shown.size(), 2);
     for (const ScriptedDialogs::Shown &asked : f->dialogs.shown) {
       QCOMPARE(asked.kind, "confirm");
-      QCOMPARE(asked.title, LangConst().stDel);
-      QCOMPARE(asked.text, LangConst().stDelFilter);
+      QCOMPARE(asked.title, f->texts().stDel);
+      QCOMPARE(asked.text, f->texts().stDelFilter);
     }
     // Neither touched the contact list or the filter in force.
     QCOMPARE(f->listedNames(), QStringList({"Anna", "Boris"}));

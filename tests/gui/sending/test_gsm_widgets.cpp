@@ -1,6 +1,8 @@
-// The GSM sub-page and the serial settings dialog, offscreen.
+// The GSM sub-page and the serial settings dialog, offscreen. The port list and the search
+// run off the window thread; each check waits for them to end.
 #include "ModemSimulator.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
 #include "gsm/GsmTestSetup.h"
 #include "gui/sending/GsmSubPage.h"
@@ -11,8 +13,19 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <vector>
+
+namespace {
+
+// Waits until the port list or the search started last has ended.
+bool workDone(const GsmSubPage &page) {
+  return QTest::qWaitFor([&page] { return !page.working(); }, 60000);
+}
+
+} // namespace
 
 class TestGsmWidgets : public QObject {
   Q_OBJECT
@@ -22,6 +35,7 @@ private slots:
   void restoredWindowKeepsTheChosenPort();
   void searchSelectsFoundPort();
   void failedSearchIsReported();
+  void heldSearchEndsWithEscape();
   void settingsDialogDefaults();
   void settingsDialogStoresTheOptionsRow_data();
   void settingsDialogStoresTheOptionsRow();
@@ -29,22 +43,25 @@ private slots:
 private:
   std::unique_ptr<PrivatePortMap> ports_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
+  CurrentLanguage language_;
 };
 
 void TestGsmWidgets::init() {
   ports_ = std::make_unique<PrivatePortMap>();
-  dialogs_.reset(); // the old one uninstalls itself before the new one installs
   dialogs_ = std::make_unique<ScriptedDialogs>();
-  LangConst().stAuto = QStringLiteral(u"Автопоиск");
-  LangConst().erFindPort = QStringLiteral(u"Модем не найден");
+  auto language = std::make_shared<LanguageSet>();
+  language->texts.stAuto = QStringLiteral(u"Автопоиск");
+  language->texts.erFindPort = QStringLiteral(u"Модем не найден");
+  language_.replace(language);
 }
 
 void TestGsmWidgets::portListAndSearchButton() {
   ModemSimulator a(ModemSimulator::Behaviour::Silent), b(ModemSimulator::Behaviour::Silent);
   ports_->map(3, a.devicePath());
   ports_->map(7, b.devicePath());
-  GsmSubPage page;
+  GsmSubPage page(*dialogs_, language_);
   page.show(); // showing the page builds the list
+  QVERIFY(workDone(page));
   QCOMPARE(page.cbxCOM->count(), 3);
   QCOMPARE(page.cbxCOM->itemText(0), QStringLiteral(u"Автопоиск"));
   QCOMPARE(page.cbxCOM->itemText(1), QStringLiteral("COM3"));
@@ -59,6 +76,7 @@ void TestGsmWidgets::portListAndSearchButton() {
   page.cbxCOM->setCurrentIndex(2);
   page.hide();
   page.show(); // coming back resets the choice
+  QVERIFY(workDone(page));
   QCOMPARE(page.cbxCOM->currentIndex(), 0);
   QCOMPARE(page.selectedPortNumber(), 0);
 }
@@ -67,8 +85,9 @@ void TestGsmWidgets::restoredWindowKeepsTheChosenPort() {
   ModemSimulator a(ModemSimulator::Behaviour::Silent);
   ports_->map(3, a.devicePath());
   QWidget window;
-  auto *page = new GsmSubPage(&window);
+  auto *page = new GsmSubPage(*dialogs_, language_, &window);
   window.show();
+  QVERIFY(workDone(*page));
   QCOMPARE(page->cbxCOM->count(), 2);
   page->cbxCOM->setCurrentIndex(1);
   // Minimising and restoring the window shows the sub-page again, spontaneously.
@@ -76,23 +95,25 @@ void TestGsmWidgets::restoredWindowKeepsTheChosenPort() {
   QVERIFY(window.isMinimized());
   window.showNormal();
   QVERIFY(!window.isMinimized());
+  QVERIFY(!page->working());
   QCOMPARE(page->cbxCOM->currentIndex(), 1);
   QCOMPARE(page->selectedPortNumber(), 3);
   // The refresh button still rebuilds it.
   page->butRefreshClick();
+  QVERIFY(workDone(*page));
   QCOMPARE(page->cbxCOM->currentIndex(), 0);
 }
 
 void TestGsmWidgets::searchSelectsFoundPort() {
   ModemSimulator modem;
   ports_->map(2, modem.devicePath());
-  GsmSubPage page;
+  GsmSubPage page(*dialogs_, language_);
   page.GetListPorts();
-  try {
-    page.butAutoClick();
-  } catch (const AppError &e) {
-    QFAIL(qPrintable(e.text()));
-  }
+  QVERIFY(workDone(page));
+  page.butAutoClick();
+  QVERIFY(!page.butAuto->isEnabled());
+  QVERIFY(workDone(page));
+  QVERIFY2(dialogs_->shown.isEmpty(), qPrintable(dialogs_->messageTexts().join('\n')));
   QCOMPARE(page.cbxCOM->currentText(), QStringLiteral("COM2"));
   QCOMPARE(page.selectedPortNumber(), 2);
   QVERIFY(page.butAuto->isEnabled()); // enabled again although a port item is selected
@@ -100,15 +121,45 @@ void TestGsmWidgets::searchSelectsFoundPort() {
 }
 
 void TestGsmWidgets::failedSearchIsReported() {
-  GsmSubPage page;
+  GsmSubPage page(*dialogs_, language_);
   page.GetListPorts();
-  try {
-    page.butAutoClick();
-    QFAIL("a search without ports found a modem");
-  } catch (const ModemSearchError &e) {
-    QCOMPARE(e.text(), QStringLiteral(u"Модем не найден\r\nError code: 2"));
-  }
+  QVERIFY(workDone(page));
+  page.butAutoClick();
+  QVERIFY(workDone(page));
+  QCOMPARE(dialogs_->messageTexts(), QStringList{QStringLiteral(u"Модем не найден\r\nError code: 2")});
+  QCOMPARE(dialogs_->shown.first().icon, Dialogs::Icon::Error);
   QVERIFY(page.butAuto->isEnabled());
+  QCOMPARE(dialogs_->waitCursorDepth, 0);
+}
+
+// Silent modems hold the search: the window's timer keeps firing, and Esc ends the search at
+// once, the ports closed, the choice as it was and the button back.
+void TestGsmWidgets::heldSearchEndsWithEscape() {
+  std::vector<std::unique_ptr<ModemSimulator>> silent;
+  for (int n = 1; n <= 5; ++n) {
+    silent.push_back(std::make_unique<ModemSimulator>(ModemSimulator::Behaviour::Silent));
+    ports_->map(n, silent.back()->devicePath());
+  }
+  GsmSubPage page(*dialogs_, language_);
+  page.GetListPorts();
+  QVERIFY(workDone(page));
+  QTimer ticker;
+  int ticks = 0;
+  connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(10);
+  page.butAutoClick();
+  QTRY_VERIFY(!silent.front()->commands().isEmpty());
+  const int before = ticks;
+  QTRY_VERIFY(ticks >= before + 10);
+  QVERIFY(page.working());
+  QCOMPARE(dialogs_->waitCursorDepth, 1);
+  QTest::keyClick(page.cbxCOM, Qt::Key_Escape);
+  QVERIFY(workDone(page));
+  QVERIFY(dialogs_->shown.isEmpty());
+  QVERIFY(silent.back()->commands().isEmpty()); // the search went no further
+  QCOMPARE(page.cbxCOM->currentIndex(), 0);
+  QVERIFY(page.butAuto->isEnabled());
+  QCOMPARE(GetListPorts(), (QList<int>{1, 2, 3, 4, 5}));
   QCOMPARE(dialogs_->waitCursorDepth, 0);
 }
 
@@ -118,8 +169,7 @@ void TestGsmWidgets::settingsDialogDefaults() {
   folder.writeText("langs/Russian.ini", "[TForm]\r\nFSetCom=Порт\r\n");
   folder.writeText("translit/Russian.trs", "а-a\r\n");
   reloadLangFiles();
-  CurrentLang() = "Russian";
-  TFSetCom dialog(nullptr);
+  TFSetCom dialog(nullptr, *dialogs_, LanguageSet::load("Russian"));
   QCOMPARE(dialog.objectName(), QStringLiteral("FSetCom"));
   QCOMPARE(dialog.cbxRate->currentText(), QStringLiteral("57600"));
   QCOMPARE(dialog.cbxBit->currentText(), QStringLiteral("8"));
@@ -146,7 +196,7 @@ void TestGsmWidgets::settingsDialogStoresTheOptionsRow() {
   TDModule module;
   module.openAt(db.path());
   {
-    TFSetCom dialog(&module.IBOptions);
+    TFSetCom dialog(&module.IBOptions, *dialogs_, LanguageSet::load("Russian"));
     // The dialog shows the stored row: 57600 baud, 8 data bits, one stop bit, no parity.
     QCOMPARE(dialog.cbxRate->currentText(), QStringLiteral("57600"));
     QCOMPARE(dialog.cbxBit->currentText(), QStringLiteral("8"));

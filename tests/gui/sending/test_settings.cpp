@@ -5,6 +5,7 @@
 #include "common/Cp1251.h"
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
 #include "gui/sending/SendingPage.h"
@@ -37,9 +38,11 @@ class TestSettings : public QObject {
   std::unique_ptr<TestDatabase> database;
   std::unique_ptr<TDModule> dm;
   std::unique_ptr<ScriptedDialogs> dialogs;
+  std::unique_ptr<CurrentLanguage> language;
   std::unique_ptr<SendingPage> page;
   std::unique_ptr<SettingsController> c;
 
+  const LangConstants &texts() const { return language->set()->texts; }
   QVariant stored(const QString &column) {
     // Read on the default transaction, where the row is posted.
     Query q(dm->IBTrDef, "SELECT " + column + " FROM RB_OPTIONS");
@@ -80,14 +83,13 @@ private slots:
 void TestSettings::init() {
   folder = std::make_unique<AppFolder>();
   folder->copyShippedFiles();
-  CurrentLang() = "Russian";
-  LoadLangConst("Russian");
+  language = std::make_unique<CurrentLanguage>(LanguageSet::load("Russian"));
   database = std::make_unique<TestDatabase>();
   dm = std::make_unique<TDModule>();
   dm->openAt(database->path());
   dialogs = std::make_unique<ScriptedDialogs>();
-  page = std::make_unique<SendingPage>();
-  c = std::make_unique<SettingsController>(page.get(), page.get(), dm.get());
+  page = std::make_unique<SendingPage>(*dialogs, *language);
+  c = std::make_unique<SettingsController>(page.get(), page.get(), dm.get(), *dialogs, *language);
 }
 
 void TestSettings::cleanup() {
@@ -97,7 +99,7 @@ void TestSettings::cleanup() {
   dm.reset();
   database.reset();
   folder.reset();
-  CurrentLang() = "Russian";
+  language.reset();
 }
 
 void TestSettings::gatewayEditsReloadOnlyWhenBothEmpty_data() {
@@ -157,7 +159,7 @@ void TestSettings::saveStoresRowAndConfirms() {
   QTest::keyClicks(page->DBEdit6, "pop.example");
   c->butSaveClick();
   QCOMPARE(dialogs->shown.size(), 1);
-  QCOMPARE(dialogs->shown[0].text, LangConst().stSuccOp);
+  QCOMPARE(dialogs->shown[0].text, texts().stSuccOp);
   QCOMPARE(dialogs->shown[0].title, QString("Brisklane"));
   QCOMPARE(stored("EMPOP").toString(), QString("pop.example"));
   QCOMPARE(dm->IBOptions.state(), DataSet::State::Edit);
@@ -202,7 +204,7 @@ void TestSettings::logFileChooser() {
   } else {
     // Refused before anything is touched: said, and the other typed change is kept.
     QCOMPARE(dialogs->messageTexts(),
-             QStringList{GetIniText(LangConst().stCharField.arg(page->dbcbLog->text(), "中"))});
+             QStringList{GetIniText(texts().stCharField.arg(page->dbcbLog->text(), "中"))});
     QCOMPARE(page->DBEdit4->text(), QString("pending"));
     QCOMPARE(stored("LOGFILE").toString(), QString("old.txt"));
     return;
@@ -308,8 +310,8 @@ void TestSettings::sendingLimitsAreStoredAndShownAgain() {
   page.reset();
   dm->close();
   dm->openAt(database->path());
-  page = std::make_unique<SendingPage>();
-  c = std::make_unique<SettingsController>(page.get(), page.get(), dm.get());
+  page = std::make_unique<SendingPage>(*dialogs, *language);
+  c = std::make_unique<SettingsController>(page.get(), page.get(), dm.get(), *dialogs, *language);
   QCOMPARE(page->findChild<QSpinBox *>(box)->value(), value);
 }
 
@@ -332,14 +334,14 @@ void TestSettings::applyingLanguageWithNothingSelectedStoresEmptyName() {
   page->cbxLang->addItems({"English", "Russian"});
   page->cbxLang->setCurrentIndex(0);
   c->butApplyClick();
-  QCOMPARE(CurrentLang(), QString("English"));
+  QCOMPARE(language->set()->name, QString("English"));
   QCOMPARE(IniFile(folder->filePath("kyv.ini")).readString("params", "Lang", "?"), QString("English"));
   QCOMPARE(page->butSave->text(), langText("English", "TButton", "butSave"));
 
   page->cbxLang->setCurrentIndex(-1);
   dialogs->clear();
   c->butApplyClick(); // no language file and no transliteration file for an empty name
-  QCOMPARE(CurrentLang(), QString());
+  QCOMPARE(language->set()->name, QString());
   const IniFile ini(folder->filePath("kyv.ini"));
   QVERIFY(ini.hasKey("params", "Lang"));
   QCOMPARE(ini.readString("params", "Lang", "?"), QString());
@@ -381,7 +383,7 @@ void TestSettings::unstorableCharacterIsRefusedAndKept() {
     c->TS4Hide(); // the page and its sub-page hide together: told once
   }
   QCOMPARE(dialogs->messageTexts(),
-           QStringList{GetIniText(LangConst().stCharField.arg("Пароль", QString::fromUtf8("\U0001F511")))});
+           QStringList{GetIniText(texts().stCharField.arg("Пароль", QString::fromUtf8("\U0001F511")))});
   QCOMPARE(page->DBEdit4->text(), QString("user"));
   QCOMPARE(page->DBEdit5->text(), QString::fromUtf8("пароль\U0001F511"));
   QCOMPARE(page->DBEdit6->text(), QString("pop.example"));
@@ -394,7 +396,7 @@ void TestSettings::unstorableCharacterIsRefusedAndKept() {
   page->DBEdit5->selectAll();
   typeCharacters(page->DBEdit5, "пароль");
   c->butSaveClick();
-  QCOMPARE(dialogs->messageTexts(), QStringList{LangConst().stSuccOp});
+  QCOMPARE(dialogs->messageTexts(), QStringList{texts().stSuccOp});
   QCOMPARE(stored("EMLOGIN").toString(), QString("user"));
   QCOMPARE(stored("EMPASS").toString(), QString("пароль"));
   QCOMPARE(stored("EMPOP").toString(), QString("pop.example"));
@@ -407,12 +409,12 @@ void TestSettings::gatewayAccountRefusedAndCutAloud() {
   page->edPassSh->setFocus();
   QTest::keyClicks(page->edPassSh, QString(35, u'p'));
   QCOMPARE(page->edPassSh->text(), QString(30, u'p'));
-  QTRY_COMPARE(dialogs->messageTexts(), QStringList{GetIniText(LangConst().stCut.arg("Пароль", "30", "31"))});
+  QTRY_COMPARE(dialogs->messageTexts(), QStringList{GetIniText(texts().stCut.arg("Пароль", "30", "31"))});
 
   dialogs->clear();
   page->edLoginSh->setText(QString::fromUtf8("логин中"));
   c->butSaveShClick();
-  QCOMPARE(dialogs->messageTexts(), QStringList{GetIniText(LangConst().stCharField.arg("Логин", "中"))});
+  QCOMPARE(dialogs->messageTexts(), QStringList{GetIniText(texts().stCharField.arg("Логин", "中"))});
   QCOMPARE(page->edLoginSh->text(), QString::fromUtf8("логин中"));
   QVERIFY(!stored("SHLOGIN").isValid());
   QVERIFY(!stored("SHPASSWORD").isValid());

@@ -1,10 +1,13 @@
 // The test message box of the sending page: its send button against the local gateway and
-// the modem simulator, failures through the general error report.
+// the modem simulator, failures through the general error report. The send runs off the
+// window thread: while the gateway or the modem holds it the window goes on, Esc or closing
+// the page ends it at once with nothing shown, and a released answer is shown.
 #include "GatewayFolder.h"
 #include "GsmTestSetup.h"
 #include "LocalGateway.h"
 #include "ModemSimulator.h"
 #include "common/LangConstants.h"
+#include "compose/CurrentLanguage.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
 #include "gui/base/ErrorReport.h"
@@ -17,12 +20,20 @@
 #include <QComboBox>
 #include <QtTest>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
+// The built-in texts: the test's language keeps them but for the port's failures.
+const LangConstants &texts() {
+  static const LangConstants builtin;
+  return builtin;
+}
+
 QString refused(const QString &answer) {
-  return GetIniText(LangConst().stTestRefused).arg(answer);
+  return GetIniText(texts().stTestRefused).arg(answer);
 }
 
 // Notes whether the search button was usable each time the wait cursor came or went.
@@ -37,13 +48,50 @@ public:
   }
 };
 
+// A gateway answer held until the test lets it go.
+class HeldAnswer {
+public:
+  explicit HeldAnswer(CannedAnswer answer) : answer_(std::move(answer)) {}
+  ~HeldAnswer() { release(); } // the server's connection thread must end
+  CannedAnswer operator()() {
+    std::unique_lock lock(mutex_);
+    ++held_;
+    changed_.wait(lock, [this] { return released_; });
+    return answer_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  int held() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+private:
+  CannedAnswer answer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  int held_ = 0;
+};
+
+// How a held send ends.
+enum class Ending { Released, Escape, PageClosed };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Ending)
 
 class TestTestMessageBox : public QObject {
   Q_OBJECT
 
   std::unique_ptr<PrivatePortMap> ports_;
   std::unique_ptr<WatchingDialogs> dialogs_;
+  CurrentLanguage language_;
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<TDModule> module_;
   std::unique_ptr<SendingPage> page_;
@@ -59,30 +107,55 @@ class TestTestMessageBox : public QObject {
     set.execute();
     module_->IBTrDef.commit();
     module_->openAt(db_->path());
-    page_ = std::make_unique<SendingPage>();
+    page_ = std::make_unique<SendingPage>(*dialogs_, language_);
     page_->gsmPage->setOptions(&module_->IBOptions);
     page_->PCSet->setTabVisible(SendingPage::ModemIndex, true);
     page_->mkePhone->setText("79001234567");
     page_->memoSMS->setPlainText("Test");
-    controller_ = std::make_unique<TestMessageController>(*page_, &module_->IBOptions);
+    controller_ = std::make_unique<TestMessageController>(*page_, &module_->IBOptions, *dialogs_, language_);
     dialogs_->watched = page_->gsmPage->butAuto;
   }
   void useModem(int item) {
     page_->PCSet->setCurrentIndex(SendingPage::ModemIndex);
     page_->gsmPage->GetListPorts();
+    QVERIFY(QTest::qWaitFor([this] { return !page_->gsmPage->working(); }));
+    dialogs_->enabledAtCursor.clear(); // the list's own cursor is not the send's
     page_->gsmPage->cbxCOM->setCurrentIndex(item);
   }
-  void send() { QTest::mouseClick(page_->butSend, Qt::LeftButton); }
+  // Clicks the send button and waits for the send to end.
+  void send() {
+    QSignalSpy ended(controller_.get(), &TestMessageController::sendEnded);
+    QTest::mouseClick(page_->butSend, Qt::LeftButton);
+    QVERIFY(ended.wait(60000));
+  }
+  // Ends a held send as asked; true when it ended.
+  bool endHeld(Ending ending, HeldAnswer *answer) {
+    switch (ending) {
+    case Ending::Released:
+      answer->release();
+      break;
+    case Ending::Escape:
+      QTest::keyClick(page_->memoSMS, Qt::Key_Escape);
+      break;
+    case Ending::PageClosed:
+      controller_.reset(); // stops and joins the send
+      page_.reset();
+      return true;
+    }
+    return QTest::qWaitFor([this] { return !controller_->sending(); }, 60000);
+  }
 
 private slots:
   void init() {
     ports_ = std::make_unique<PrivatePortMap>();
     dialogs_.reset();
     dialogs_ = std::make_unique<WatchingDialogs>();
-    LangConst().stAuto = QStringLiteral(u"Автопоиск");
-    LangConst().erFindPort = QStringLiteral(u"Модем не найден");
-    LangConst().erPortFalse = QStringLiteral(u"Порт не открылся");
-    LangConst().erSetState = QStringLiteral(u"Параметры порта не приняты");
+    auto language = std::make_shared<LanguageSet>();
+    language->texts.stAuto = QStringLiteral(u"Автопоиск");
+    language->texts.erFindPort = QStringLiteral(u"Модем не найден");
+    language->texts.erPortFalse = QStringLiteral(u"Порт не открылся");
+    language->texts.erSetState = QStringLiteral(u"Параметры порта не приняты");
+    language_.replace(language);
   }
   void cleanup() {
     controller_.reset();
@@ -102,7 +175,7 @@ private slots:
     QTest::newRow("not accepted") << LocalGateway::soapAnswer("SendSMS", {"0", "-1"})
                                   << QStringList{refused(QStringLiteral("0, -1"))};
     QTest::newRow("accepted") << LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"})
-                              << QStringList{LangConst().stTestAccepted.arg(57)};
+                              << QStringList{texts().stTestAccepted.arg(57)};
   }
   void gateway() {
     QFETCH(CannedAnswer, answer);
@@ -122,6 +195,67 @@ private slots:
     QCOMPARE(dialogs_->waitCursorDepth, 0);
   }
 
+  // A held gateway answer: the window's timer keeps firing; Esc or closing the page ends the
+  // send with nothing shown, the released answer is shown.
+  void heldGatewayAnswer_data() {
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("released") << Ending::Released;
+    QTest::newRow("Esc") << Ending::Escape;
+    QTest::newRow("page closed") << Ending::PageClosed;
+  }
+  void heldGatewayAnswer() {
+    QFETCH(Ending, ending);
+    LocalGateway server;
+    GatewayFolder folder(server.url());
+    HeldAnswer answer(LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}));
+    server.setResponder([&answer](const ReceivedRequest &) { return answer(); });
+    openPage();
+    QTimer ticker;
+    int ticks = 0;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    QTest::mouseClick(page_->butSend, Qt::LeftButton);
+    QTRY_COMPARE(answer.held(), 1);
+    const int before = ticks;
+    QTRY_VERIFY(ticks >= before + 10);
+    QVERIFY(controller_->sending());
+    QCOMPARE(dialogs_->waitCursorDepth, 1);
+    QVERIFY(endHeld(ending, &answer));
+    const QStringList shown =
+        ending == Ending::Released ? QStringList{texts().stTestAccepted.arg(57)} : QStringList{};
+    QCOMPARE(dialogs_->messageTexts(), shown);
+    QCOMPARE(dialogs_->waitCursorDepth, 0);
+  }
+
+  // A search over modems that stay silent: the window goes on, Esc ends the search at once
+  // with the ports closed, nothing shown and the search button back.
+  void heldModemSearch() {
+    std::vector<std::unique_ptr<ModemSimulator>> silent;
+    for (int n = 1; n <= 5; ++n) {
+      silent.push_back(std::make_unique<ModemSimulator>(ModemSimulator::Behaviour::Silent));
+      ports_->map(n, silent.back()->devicePath());
+    }
+    openPage();
+    useModem(0);
+    QTimer ticker;
+    int ticks = 0;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    QTest::mouseClick(page_->butSend, Qt::LeftButton);
+    QTRY_VERIFY(!silent.front()->commands().isEmpty());
+    const int before = ticks;
+    QTRY_VERIFY(ticks >= before + 10);
+    QVERIFY(controller_->sending());
+    QVERIFY(!page_->gsmPage->butAuto->isEnabled());
+    QVERIFY(endHeld(Ending::Escape, nullptr));
+    QVERIFY(dialogs_->shown.isEmpty());
+    QVERIFY(silent.back()->commands().isEmpty()); // the search went no further
+    QVERIFY(page_->gsmPage->butAuto->isEnabled());
+    QCOMPARE(page_->gsmPage->cbxCOM->currentIndex(), 0);
+    QCOMPARE(GetListPorts(), (QList<int>{1, 2, 3, 4, 5})); // every port closed again
+    QCOMPARE(dialogs_->waitCursorDepth, 0);
+  }
+
   void modemRefusalIsShown() {
     ModemSimulator modem;
     modem.refusePdu(0, "+CMS ERROR: 500\r\n");
@@ -131,7 +265,7 @@ private slots:
     send();
     QCOMPARE(dialogs_->shown.size(), 1);
     QCOMPARE(dialogs_->shown.first().title, QStringLiteral("Brisklane"));
-    QVERIFY2(dialogs_->shown.first().text.startsWith(GetIniText(LangConst().stTestModemRefused).arg(22).left(20)),
+    QVERIFY2(dialogs_->shown.first().text.startsWith(GetIniText(texts().stTestModemRefused).arg(22).left(20)),
              qPrintable(dialogs_->shown.first().text));
     QVERIFY2(dialogs_->shown.first().text.contains("+CMS ERROR: 500"), qPrintable(dialogs_->shown.first().text));
   }
@@ -155,7 +289,7 @@ private slots:
     openPage();
     useModem(0);
     send();
-    QCOMPARE(dialogs_->messageTexts(), QStringList{LangConst().stTestModemAccepted.arg(1)});
+    QCOMPARE(dialogs_->messageTexts(), QStringList{texts().stTestModemAccepted.arg(1)});
     QCOMPARE(modem.messages().size(), 1);
     QCOMPARE(page_->gsmPage->cbxCOM->currentText(), QStringLiteral("COM2"));
     QCOMPARE(page_->gsmPage->selectedPortNumber(), 2);
@@ -178,7 +312,7 @@ private slots:
   void storedParity_data() {
     QTest::addColumn<int>("parity");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("code 7 runs with no parity") << 7 << QStringList{LangConst().stTestModemAccepted.arg(1)};
+    QTest::newRow("code 7 runs with no parity") << 7 << QStringList{texts().stTestModemAccepted.arg(1)};
     QTest::newRow("even parity, which the line refuses")
         << 2 << QStringList{QStringLiteral(u"Параметры порта не приняты\r\nError code: 3")};
   }
@@ -191,7 +325,7 @@ private slots:
     useModem(1); // COM3 chosen
     send();
     QCOMPARE(dialogs_->messageTexts(), shown);
-    QCOMPARE(modem.messages().size(), shown.first().startsWith(LangConst().stTestModemAccepted.left(5)) ? 1 : 0);
+    QCOMPARE(modem.messages().size(), shown.first().startsWith(texts().stTestModemAccepted.left(5)) ? 1 : 0);
     QCOMPARE(dialogs_->enabledAtCursor, (QList<bool>{false, false})); // no search: left as it was
     QCOMPARE(dialogs_->waitCursorDepth, 0);
   }
