@@ -1,6 +1,6 @@
-// SendSMS calls per second through the client (a new proxy per message, as the dispatch does)
-// against a local gateway that answers at once, beside a bare libcurl loop that posts the
-// same bytes to the same server with one handle and fixed options.
+// SendSMS calls per second through the client (the target read once and a new proxy per
+// message, as the dispatch does) against a local gateway that answers at once, beside a bare
+// libcurl loop that posts the same bytes to the same server with one handle and fixed options.
 //
 //   bench_gateway [--rounds R] [--calls N]   rounds of N calls each side, in turns
 //   bench_gateway --only client|bare --calls N
@@ -9,6 +9,7 @@
 #include "BenchGateway.h"
 #include "LocalGateway.h"
 
+#include "gateway/GatewaySettings.h"
 #include "gateway/Sms.h"
 
 #include "shared/Median.h"
@@ -88,11 +89,10 @@ __attribute__((noinline)) void bareCalls(BareClient &bare, int calls) {
     bare.call();
 }
 
-__attribute__((noinline)) void clientCalls(const QString &url, int calls) {
+__attribute__((noinline)) void clientCalls(const gateway::GatewayTarget &target, int calls) {
   for (int i = 0; i < calls; ++i) {
-    const ArrayOfInt items = CreateGatewayProxy(false, url)
-                                 ->SendSMS(QStringLiteral("login"), QStringLiteral("secret"),
-                                           QStringLiteral("+79161234567"), message);
+    const ArrayOfInt items = GatewayProxy(target).SendSMS(QStringLiteral("login"), QStringLiteral("secret"),
+                                                          QStringLiteral("+79161234567"), message);
     if (items.size() != 3)
       std::abort();
   }
@@ -141,30 +141,31 @@ int main(int argc, char **argv) {
   const ReceivedRequest request = recordedRequest();
   BenchGateway server(answer);
   const QString url = server.url();
+  const gateway::GatewayTarget target(url, QString::fromUtf16(gateway::defaultServiceNamespace));
   BareClient bare(request, url);
   bareCalls(bare, 1); // warm-up outside the counted functions: connections, first allocations
-  clientCalls(url, 1);
+  clientCalls(target, 1);
   if (only == QLatin1String("bare")) {
     bareCalls(bare, calls);
     return 0;
   }
   if (only == QLatin1String("client")) {
-    clientCalls(url, calls);
+    clientCalls(target, calls);
     return 0;
   }
   bareCalls(bare, 200);
-  clientCalls(url, 200);
+  clientCalls(target, 200);
 
   // Rounds in turns, the side going first alternating, so that both meet the same load.
   std::vector<double> bareRate, clientRate, ratio, bareThread, clientThread, bareProcess, clientProcess;
   for (int r = 0; r < rounds; ++r) {
     Round b{}, c{};
     if (r % 2) {
-      c = measure(calls, [&](int n) { clientCalls(url, n); });
+      c = measure(calls, [&](int n) { clientCalls(target, n); });
       b = measure(calls, [&](int n) { bareCalls(bare, n); });
     } else {
       b = measure(calls, [&](int n) { bareCalls(bare, n); });
-      c = measure(calls, [&](int n) { clientCalls(url, n); });
+      c = measure(calls, [&](int n) { clientCalls(target, n); });
     }
     bareRate.push_back(b.rate);
     clientRate.push_back(c.rate);

@@ -401,41 +401,72 @@ private slots:
     QCOMPARE(window_->lines().size(), 2);
   }
 
-  // The gateway's address stops answering in the middle: the requests under way still come
-  // back, the rest were never sent and wait, nobody is refused for it; continuing sends
-  // exactly those.
+  // The gateway goes away in the middle: the requests under way still come back, the later
+  // ones find nobody listening and were never sent; they wait, nobody is refused for it, and
+  // continuing, with a gateway back at the address of the settings, sends exactly those.
   void gatewayLostInTheMiddle() {
     addContacts(80);
     data_->setLimits(16);
-    RefusingPort refusing;
-    std::atomic<int> answered{0};
-    gateway_->setResponder([&](const ReceivedRequest &r) {
-      if (++answered == 11) // the messages made from now on go to a port nobody answers
-        pointAt(*folder_, refusing.url());
+    Arrivals arrivals;
+    std::promise<void> stopped;
+    const std::shared_future<void> gone = stopped.get_future().share();
+    gateway_->setResponder([&arrivals, gone](const ReceivedRequest &r) {
+      arrivals.note();
+      gone.wait_for(std::chrono::seconds(10)); // a hang guard only
       return acceptByPhone(r);
     });
-    run_->perform();
+    {
+      RunInBackground running(*run_);
+      // Sixteen in the air, each on a connection of its own: none is left half made.
+      QVERIFY(arrivals.waitFor(16));
+      gateway_->stopAccepting();
+      stopped.set_value();
+      running.finish();
+    }
     const qint32 id = run_->lastRun();
     QVERIFY(!window_->end()->channelLost.isEmpty());
     QCOMPARE(runState(data_->db, id), int(journal::RunState::Failed));
     const QList<int> reached = requestedContacts();
     const QList<int> waiting = withState(Waiting);
+    QCOMPARE(reached.size(), 16);
     QCOMPARE(withState(Accepted), reached);
     QCOMPARE(reached.size() + waiting.size(), 80);
-    QVERIFY(reached.size() > 10);
-    QVERIFY(!waiting.isEmpty());
     const RunCounts counts = window_->counts();
     QCOMPARE((QList<int>{counts.accepted, counts.refused, counts.waiting, counts.inFlight}),
              (QList<int>{int(reached.size()), 0, int(waiting.size()), 0}));
     QCOMPARE(window_->lines().size(), reached.size());
 
+    gateway_ = std::make_unique<LocalGateway>();
     gateway_->setResponder(acceptByPhone);
     pointAt(*folder_, gateway_->url());
-    gateway_->clearRequests();
     continueRun(id, UnknownChoice::Leave);
     QCOMPARE(requestedContacts(), waiting);
     QCOMPARE(runState(data_->db, id), int(journal::RunState::Finished));
     QCOMPARE(withState(Accepted), range(1, 80));
+  }
+
+  // The run reads the gateway's settings once: pointing them elsewhere in the middle of a run
+  // changes nothing for it, and the next run goes where they point.
+  void settingsChangedDuringARun() {
+    addContacts(30);
+    data_->setLimits(4);
+    RefusingPort refusing;
+    std::atomic<int> answered{0};
+    gateway_->setResponder([&](const ReceivedRequest &r) {
+      if (++answered == 5)
+        pointAt(*folder_, refusing.url());
+      return acceptByPhone(r);
+    });
+    run_->perform();
+    QCOMPARE(requestedContacts(), range(1, 30));
+    QCOMPARE(withState(Accepted), range(1, 30));
+    QCOMPARE(runState(data_->db, run_->lastRun()), int(journal::RunState::Finished));
+
+    data_->exec(QStringLiteral("UPDATE CONTACTS SET SEND = 0"));
+    gateway_->clearRequests();
+    run_->perform();
+    QVERIFY(!window_->end()->channelLost.isEmpty());
+    QCOMPARE(requestedContacts(), QList<int>());
   }
 
   // The gateway unreachable from the first message: the run ends without a line, and the

@@ -30,10 +30,12 @@ qsizetype contentLength(const QByteArray &head) {
   return 0;
 }
 
-QByteArray render(const CannedAnswer &answer) {
+QByteArray render(const CannedAnswer &answer, bool closing) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
   if (!answer.contentType.isEmpty())
     out += "Content-Type: " + answer.contentType + "\r\n";
+  if (closing)
+    out += "Connection: close\r\n";
   out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
   return out + answer.body;
 }
@@ -124,6 +126,12 @@ LocalGateway::~LocalGateway() {
   ::close(wakePipe_[1]);
 }
 
+void LocalGateway::stopAccepting() {
+  closing_ = true;
+  // A listening socket shut down refuses new connections and wakes the acceptor.
+  ::shutdown(listener_, SHUT_RDWR);
+}
+
 QString LocalGateway::url(const QString &pathAndQuery) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery);
 }
@@ -174,6 +182,8 @@ bool LocalGateway::waitReadable(int socket) {
 void LocalGateway::acceptLoop() {
   while (waitReadable(listener_)) {
     const int socket = ::accept(listener_, nullptr, nullptr);
+    if (socket < 0 && closing_)
+      return;
     if (socket < 0)
       continue;
     const int one = 1;
@@ -211,8 +221,13 @@ void LocalGateway::serve(int socket) {
         ::close(socket);
         return;
       }
+      const bool closing = closing_;
       if (!answer.silent)
-        sendAll(socket, render(answer));
+        sendAll(socket, render(answer, closing));
+      if (closing) {
+        ::close(socket);
+        return;
+      }
     }
   }
   ::close(socket);

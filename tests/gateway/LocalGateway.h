@@ -60,6 +60,10 @@ public:
   // The text of the request body's element name (<smsID>57</smsID> gives "57"); empty when absent.
   static QByteArray argumentOf(const ReceivedRequest &request, const QByteArray &name);
 
+  // The gateway going away: from now on connections are refused, and each open one is closed
+  // once it has answered the next request it reads ("Connection: close").
+  void stopAccepting();
+
   // Off: requests are answered and not kept (a server that runs for long).
   void setKeepRequests(bool keep);
   QList<ReceivedRequest> requests() const;
@@ -76,6 +80,7 @@ private:
   int wakePipe_[2] = {-1, -1};
   quint16 port_ = 0;
   std::atomic<int> connections_{0};
+  std::atomic<bool> closing_{false};
   mutable std::mutex mutex_;
   Responder responder_;
   bool keepRequests_ = true;
