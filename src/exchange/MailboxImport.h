@@ -7,7 +7,7 @@
 // Runs on any thread and asks nothing: the caller tells the operator the outcome, reopens the
 // contact list and shows the wait cursor. The time-outs bound how long a dead server can hold
 // it; a raised stop ends it at once.
-#include "exchange/MailTimeouts.h"
+#include "net/Timeouts.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ public:
     int contacts = 0;
   };
 
-  explicit MailboxImport(Attachment &db, const mail::MailTimeouts &timeouts = {});
+  explicit MailboxImport(Attachment &db, const net::Timeouts &timeouts = {});
 
   // groupId: the ID of the group current in the group list. The session is closed before
   // this returns, also when it throws: MailError (bad server address, host not found,
@@ -40,5 +40,5 @@ public:
 
 private:
   Attachment &db_;
-  mail::MailTimeouts timeouts_;
+  net::Timeouts timeouts_;
 };

@@ -4,11 +4,13 @@
 // libcurl asks CAPA first and logs in with USER and PASS, or with AUTH PLAIN when the server
 // offers it (plain text either way); it undoes the dot-stuffing of retrieved messages.
 //
-// Every wait is bounded by the time-outs: a server that never answers ends in MailError. A
-// raised stop token ends the wait in progress at once, also during the login: the connection
-// is dropped without QUIT and the call throws MailError; the caller knows why.
-#include "exchange/MailTimeouts.h"
+// Every wait is bounded by the time-outs: a server that never answers ends in MailError. The
+// connect limit covers the greeting and the login; the idle limit counts from the start of
+// each command, so it also ends a wait for a greeting that never comes. A raised stop token
+// ends the wait in progress at once, also during the login: the connection is dropped without
+// QUIT and the call throws MailError; the caller knows why.
 #include "exchange/Pop3Address.h"
+#include "net/Timeouts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +27,7 @@ public:
     NotReady // the server was reached but did not greet with +OK (or hung up first)
   };
 
-  explicit Pop3Client(const MailTimeouts &timeouts = {}, std::stop_token stop = {});
+  explicit Pop3Client(const net::Timeouts &timeouts = {}, std::stop_token stop = {});
   ~Pop3Client(); // closes
   Pop3Client(const Pop3Client &) = delete;
   Pop3Client &operator=(const Pop3Client &) = delete;
@@ -44,7 +46,7 @@ public:
 
 private:
   struct Session;
-  MailTimeouts timeouts_;
+  net::Timeouts timeouts_;
   std::stop_token stop_;
   std::unique_ptr<Session> session_;
   Pop3Address address_;

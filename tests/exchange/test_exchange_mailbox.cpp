@@ -55,7 +55,7 @@ class MailboxImportTest : public QObject {
   std::unique_ptr<LocalDovecot> server;
   std::unique_ptr<ImportFixture> f;
 
-  MailboxImport importer(const mail::MailTimeouts &timeouts = {}) {
+  MailboxImport importer(const net::Timeouts &timeouts = {}) {
     return MailboxImport(f->db, timeouts);
   }
   QStringList expectedRows(int rounds) const {

@@ -16,7 +16,7 @@ using mail::Pop3Address;
 using mail::Pop3Client;
 
 namespace {
-const mail::MailTimeouts shortTimeouts{300ms, 300ms};
+const net::Timeouts shortTimeouts{300ms, 300ms};
 
 Pop3Address local(quint16 port) {
   return Pop3Address{QStringLiteral("127.0.0.1"), port};
