@@ -50,13 +50,8 @@ CREATE TABLE LISTFILT (
   CONSTRAINT PK_LISTFILT PRIMARY KEY (ID)
 );
 
--- Descriptors of the twelve contacts grid columns. The program reads them with a select
--- that has no ORDER BY and relies on getting them in ID order. That holds because:
---  * the rows are inserted once, in ID order, into this fresh table (seed.sql), so their
---    record numbers - the order of a natural scan - follow ID;
---  * the program never inserts or deletes rows here; it only updates FVISIBLE, and an
---    update keeps the record in its place (the old version moves to a back version).
--- A test updates FVISIBLE on every row many times and checks the order still holds.
+-- Descriptors of the twelve contacts grid columns, always read ORDER BY ID: a row's place
+-- in that order is its column's place in the grid and in every contact query.
 CREATE TABLE RB_FIELDS (
   FORTEMP  VARCHAR(10) NOT NULL,
   FTYPE    INTEGER NOT NULL,
@@ -69,8 +64,7 @@ CREATE TABLE RB_FIELDS (
   CONSTRAINT PK_RB_FIELDS PRIMARY KEY (ID)
 );
 
--- The filter builder gives each operator its meaning by position, so the five rows are
--- inserted once in that order and never changed (same natural-order argument as RB_FIELDS).
+-- The filter builder gives each operator its meaning by its place in ID order.
 CREATE TABLE RB_OPER (
   FTYPE INTEGER NOT NULL,
   ID    INTEGER NOT NULL,

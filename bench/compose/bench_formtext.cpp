@@ -70,7 +70,7 @@ int main(int argc, char **argv) {
   db.open(path);
   fill(db, contacts);
 
-  const QString query = recipientQuery(GetListFields(db), RecipientScope{}, QString());
+  const QString query = RecipientQuery(RecipientScope{}).select(GetListFields(db));
   const TMasNameValue placeholders = readFieldPlaceholders(db).table;
   const QString templ = "Здравствуйте, [NAM]! Ваш номер [TEL], день рождения [BIR]. [FL1]";
   TranslitTable translit;

@@ -12,6 +12,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
+#include "exchange/ContactInsert.h"
 #include "exchange/ContactListQuery.h"
 #include "exchange/CsvExport.h"
 #include "exchange/CsvImporter.h"
@@ -105,18 +106,10 @@ int main(int argc, char **argv) {
   auto bareInsert = [&] {
     const int group = newGroup(db);
     Transaction tr(db, Transaction::Ending::Commit);
-    Query insert(tr, CsvImporter::insertSql);
-    insert.setParam("IDGROUP", group);
-    insert.setParam("FFIELD", QVariant());
-    insert.setParam("GFIELD", QVariant());
+    ContactInsert insert(tr, group);
     for (int i = 0; i < lines; ++i) {
       const QStringList &v = values[i];
-      insert.setParam("DFIELD", v[3]);
-      insert.setParam("EFIELD", v[4]);
-      insert.setParam("NAME", v[1]);
-      insert.setParam("PHONE", v[0]);
-      insert.setParam("BIRTHDATE", births[i]);
-      insert.execute();
+      insert.insert({v[0], v[1], births[i], v[3], v[4], QVariant(), QVariant()});
     }
     tr.commit();
   };

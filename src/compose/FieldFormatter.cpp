@@ -1,23 +1,12 @@
 #include "compose/FieldFormatter.h"
 
-#include <QDateTime>
+#include "common/TimeFormat.h"
 
-QString timeFormatWithoutZone(const QString &format) {
-  QString out;
-  bool quoted = false;
-  for (QChar c : format) {
-    if (c == u'\'')
-      quoted = !quoted;
-    if (!quoted && c == u't')
-      continue;
-    out.append(c);
-  }
-  return out.simplified();
-}
+#include <QDateTime>
 
 FieldFormatter::FieldFormatter(const QLocale &locale)
     : locale_(locale), dateFormat_(locale.dateFormat(QLocale::ShortFormat)),
-      timeFormat_(timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat))) {}
+      timeFormat_(time_format::longTime(locale)) {}
 
 QString FieldFormatter::formatDate(const QDate &date) const {
   const qint64 day = date.toJulianDay();

@@ -1,8 +1,8 @@
 #pragma once
 // How a contact's column value reads inside a message: text as stored, integers in decimal,
-// dates in the operator's short date format, times in the long time format. NULL reads as
-// the empty text, "0", the zero date of the day-count calendar (30 December 1899) or
-// midnight; a column of any other type reads as the empty text.
+// dates in the operator's short date format, times in the long time format (time_format).
+// NULL reads as the empty text, "0", the zero date of the day-count calendar (30 December
+// 1899) or midnight; a column of any other type reads as the empty text.
 #include "data/Query.h"
 
 #include <QDate>
@@ -34,7 +34,3 @@ private:
   // generation over a large table close to the cost of reading it.
   mutable QHash<qint64, QString> dates_;
 };
-
-// A locale's time format without its time-zone part: a time of day carries no zone, and the
-// regional "long time" of a desktop is hours, minutes and seconds.
-QString timeFormatWithoutZone(const QString &format);

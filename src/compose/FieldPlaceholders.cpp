@@ -5,13 +5,13 @@
 
 #include <QStringList>
 
-// Neither read sorts: the descriptor rows are inserted once in ID order and only ever
-// updated in place, so a natural scan returns them in that one order every time.
+// Both reads go by key: a descriptor's position is its column's place in every query, which
+// the engine's natural order does not promise.
 
 FieldPlaceholders readFieldPlaceholders(Attachment &db) {
   Transaction tr(db, Transaction::Ending::Commit);
   Query q(tr, QStringLiteral("SELECT FORTEMP, FTYPE, FVISIBLE, FWIDTH, ID, NAMEDISP, NAMEDS, TEMPL\n"
-                             "FROM RB_FIELDS"));
+                             "FROM RB_FIELDS\nORDER BY ID"));
   q.open();
   FieldPlaceholders result;
   for (qint32 position = 0; q.fetch(); ++position) {
@@ -26,7 +26,7 @@ FieldPlaceholders readFieldPlaceholders(Attachment &db) {
 
 QString GetListFields(Attachment &db) {
   Transaction tr(db, Transaction::Ending::Commit);
-  Query q(tr, QStringLiteral("SELECT NAMEDS\nFROM RB_FIELDS"));
+  Query q(tr, QStringLiteral("SELECT NAMEDS\nFROM RB_FIELDS\nORDER BY ID"));
   q.open();
   QStringList names;
   while (q.fetch())

@@ -1,6 +1,6 @@
 #pragma once
 // The placeholder table: which five-character codes of a template stand for which column of
-// the contact query. Both come from the field descriptors (RB_FIELDS), read in table order,
+// the contact query. Both come from the field descriptors (RB_FIELDS), read in key order,
 // so the position of a descriptor row is also the index of its column in the query whose
 // column list GetListFields gives.
 #include "common/MasNameValue.h"

@@ -2,29 +2,39 @@
 
 #include "compose/FilterCondition.h"
 
-std::optional<QString> recipientCondition(const RecipientScope &scope, const QString &filter) {
-  checkFilterCondition(filter);
-  if (scope.group) {
-    // A missing group leaves the condition incomplete on purpose: the database then refuses
-    // the statement instead of sending to a wrong selection.
-    const QString group = scope.groupId.isValid() ? QString::number(scope.groupId.toLongLong()) : QString();
-    const QString where = QStringLiteral(" WHERE IDGROUP = ") + group;
-    return filter.isEmpty() ? where : where + QStringLiteral(" AND (") + filter + QStringLiteral(")");
-  }
-  if (scope.all)
-    return filter.isEmpty() ? QString(QLatin1String("")) : QStringLiteral(" WHERE (") + filter + QStringLiteral(")");
-  return std::nullopt;
+#include <QStringList>
+
+RecipientQuery::RecipientQuery(const RecipientScope &scope, const QString &filter)
+    : scope_(scope), filter_(filter) {
+  checkFilterCondition(filter_);
 }
 
-QString recipientQuery(const QString &columns, const RecipientScope &scope, const QString &filter) {
-  const std::optional<QString> where = recipientCondition(scope, filter);
-  if (!where)
+QString RecipientQuery::where() const {
+  QStringList terms;
+  if (scope_.group)
+    terms << QStringLiteral("IDGROUP = ") +
+                 (scope_.groupId.isValid() ? QString::number(scope_.groupId.toLongLong()) : QString());
+  // The parentheses keep an OR of the filter inside the group.
+  if (!filter_.isEmpty())
+    terms << QLatin1Char('(') + filter_ + QLatin1Char(')');
+  return terms.isEmpty() ? QString() : QStringLiteral("WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString RecipientQuery::select(const QString &columns) const {
+  if (!hasScope())
     return {};
-  return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM CONTACTS") + *where;
+  const QString condition = where();
+  const QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM CONTACTS");
+  return condition.isEmpty() ? sql : sql + QLatin1Char(' ') + condition;
 }
 
-QString countQuery(const QString &columns, const RecipientScope &scope) {
-  return recipientQuery(columns, scope, QString());
+QString RecipientQuery::resetStatus() const {
+  if (!hasScope())
+    return {};
+  const QString condition = where();
+  const QString sql = QStringLiteral("UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, "
+                                     "PARTSEND = 0, FERROR = 0, IDMESSAGE = NULL");
+  return condition.isEmpty() ? sql : sql + QLatin1Char('\n') + condition;
 }
 
 QString firstContactQuery(const QString &columns) {

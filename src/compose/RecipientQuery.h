@@ -1,11 +1,10 @@
 #pragma once
-// The contact queries of the preview, the count and the dispatch, built from the recipient
-// scope (all groups or one group) and the filter in force. Columns are always those of
-// GetListFields, so column positions match the placeholder table.
+// Who a preview, a count or a dispatch reaches: the contacts of the recipient scope (all
+// groups or one group), narrowed by the filter in force. The query keeps its parts and
+// renders from them every statement over those contacts, so the select that sends and the
+// update that resets their status always take the same rows.
 #include <QString>
 #include <QVariant>
-
-#include <optional>
 
 struct RecipientScope {
   bool all = true;    // cbAll ticked
@@ -13,19 +12,32 @@ struct RecipientScope {
   QVariant groupId;   // key of the group chosen in dblcListGroup; invalid when none
 };
 
-// The recipients: the scope, narrowed by filter (a condition without WHERE; empty: none).
-// Empty when neither scope box is ticked; running that fails, which is how the operator
-// learns the scope is missing. Throws FilterConditionError for a filter that could reach past
-// its parentheses.
-QString recipientQuery(const QString &columns, const RecipientScope &scope, const QString &filter);
+class RecipientQuery {
+public:
+  // filter: a condition over CONTACTS columns without WHERE; empty for none. Throws
+  // FilterConditionError for a filter that could reach past its parentheses.
+  explicit RecipientQuery(const RecipientScope &scope, const QString &filter = QString());
 
-// The condition of the same query over CONTACTS, " WHERE ..." with its leading blank, or
-// empty for every contact; nothing when neither scope box is ticked. The run's reset and its
-// journal items take exactly the rows the query selects through it.
-std::optional<QString> recipientCondition(const RecipientScope &scope, const QString &filter);
+  // SELECT columns FROM CONTACTS, with the scope and the filter. Empty when neither scope box
+  // is ticked: running that fails, which is how the operator learns the scope is missing. A
+  // group scope without a chosen group leaves the condition incomplete on purpose, so the
+  // database refuses it instead of reaching a wrong selection.
+  QString select(const QString &columns) const;
+  // The reset of the same contacts' status columns before a run's first message. The
+  // message number goes with the others, so that a refresh can never take an older
+  // message's delivery for this run's. Empty when neither scope box is ticked.
+  QString resetStatus() const;
+  // The same scope without the filter: what the message count covers.
+  RecipientQuery wholeScope() const { return RecipientQuery(scope_); }
 
-// The whole scope, whatever filter is in force: what the message count covers.
-QString countQuery(const QString &columns, const RecipientScope &scope);
+private:
+  bool hasScope() const { return scope_.all || scope_.group; }
+  // "WHERE ..." of the scope and the filter; empty when they take every contact.
+  QString where() const;
+
+  RecipientScope scope_;
+  QString filter_;
+};
 
 // The first contact of the whole table: the sample message.
 QString firstContactQuery(const QString &columns);

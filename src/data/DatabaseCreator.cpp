@@ -1,5 +1,6 @@
 #include "data/DatabaseCreator.h"
 
+#include "common/SqlLexer.h"
 #include "data/Attachment.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
@@ -15,13 +16,6 @@ QString resourceText(const QString &name) {
   if (!file.open(QIODevice::ReadOnly))
     throw DatabaseError(QStringLiteral("The built-in script %1 is missing.").arg(name));
   return QString::fromUtf8(file.readAll());
-}
-
-// True when the piece holds something besides blanks and comments.
-bool hasStatement(const QString &piece) {
-  static const QRegularExpression comments(QStringLiteral(R"(--[^\n]*|/\*.*?\*/)"),
-                                           QRegularExpression::DotMatchesEverythingOption);
-  return !QString(piece).remove(comments).trimmed().isEmpty();
 }
 
 } // namespace
@@ -43,29 +37,24 @@ namespace {
 QStringList splitOutside(const QString &text, QChar separator, bool nested) {
   QStringList out;
   QString current;
+  auto cut = [&] {
+    if (!SqlLexer::isBlank(current))
+      out << current.trimmed();
+    current.clear();
+  };
   int depth = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\'' || c == u'"') {
-      const qsizetype close = text.indexOf(c, i + 1);
-      const qsizetype end = close < 0 ? text.size() : close + 1;
-      current += QStringView(text).sliced(i, end - i);
-      i = end - 1;
-    } else if (c == u'-' && text.mid(i, 2) == u"--") {
-      qsizetype end = text.indexOf(u'\n', i);
-      end = end < 0 ? text.size() : end;
-      current += QStringView(text).sliced(i, end - i);
-      i = end - 1;
-    } else if (c == u'/' && text.mid(i, 2) == u"/*") {
-      qsizetype end = text.indexOf(u"*/", i + 2);
-      end = end < 0 ? text.size() : end + 2;
-      current += QStringView(text).sliced(i, end - i);
-      i = end - 1;
-    } else if (c == separator && depth == 0) {
-      if (hasStatement(current))
-        out << current.trimmed();
-      current.clear();
-    } else {
+  SqlLexer lexer(text);
+  SqlLexer::Span span;
+  while (lexer.next(span)) {
+    if (span.kind != SqlLexer::Kind::Code) {
+      current += span.text;
+      continue;
+    }
+    for (QChar c : span.text) {
+      if (c == separator && depth == 0) {
+        cut();
+        continue;
+      }
       if (nested && c == u'(')
         ++depth;
       else if (nested && c == u')' && depth > 0)
@@ -73,8 +62,7 @@ QStringList splitOutside(const QString &text, QChar separator, bool nested) {
       current += c;
     }
   }
-  if (hasStatement(current))
-    out << current.trimmed();
+  cut();
   return out;
 }
 
@@ -89,11 +77,14 @@ QStringList DatabaseCreator::splitList(const QString &list) {
 }
 
 void DatabaseCreator::runScript(Attachment &db, const QString &script) {
-  static const QRegularExpression commit(QStringLiteral(R"(^(--[^\n]*\n|\s)*COMMIT(\s+WORK)?\s*$)"),
+  static const QRegularExpression commit(QStringLiteral(R"(COMMIT(\s+WORK)?\s*$)"),
                                          QRegularExpression::CaseInsensitiveOption);
   Transaction tr(db, Transaction::Ending::Rollback);
   for (const QString &statement : splitScript(script)) {
-    if (commit.match(statement).hasMatch()) {
+    if (commit
+            .match(statement, SqlLexer::codeStart(statement), QRegularExpression::NormalMatch,
+                   QRegularExpression::AnchorAtOffsetMatchOption)
+            .hasMatch()) {
       tr.commit();
       continue;
     }

@@ -1,5 +1,6 @@
 #include "data/SchemaUpgrade.h"
 
+#include "common/SqlLexer.h"
 #include "data/Attachment.h"
 #include "data/DatabaseCreator.h"
 #include "data/Query.h"
@@ -19,9 +20,11 @@ struct Created {
 
 std::optional<Created> createdBy(const QString &statement) {
   static const QRegularExpression create(
-      QStringLiteral(R"(^(?:--[^\n]*\n|\s)*CREATE\s+(TABLE|GENERATOR|SEQUENCE|(?:UNIQUE\s+)?INDEX)\s+(\w+))"),
+      QStringLiteral(R"(CREATE\s+(TABLE|GENERATOR|SEQUENCE|(?:UNIQUE\s+)?INDEX)\s+(\w+))"),
       QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = create.match(statement);
+  const QRegularExpressionMatch m =
+      create.match(statement, SqlLexer::codeStart(statement), QRegularExpression::NormalMatch,
+                   QRegularExpression::AnchorAtOffsetMatchOption);
   if (!m.hasMatch())
     return std::nullopt;
   const QString kind = m.captured(1).toUpper();
@@ -43,9 +46,7 @@ struct DeclaredColumn {
 
 // The columns a CREATE TABLE declares, in order; its table constraints are left out.
 QList<DeclaredColumn> columnsOf(const QString &statement, const Created &table) {
-  static const QRegularExpression item(
-      QStringLiteral(R"(^(?:--[^\n]*(?:\n|$)|/\*.*?\*/|\s)*(("[^"]+")|[\w$]+))"),
-      QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression item(QStringLiteral(R"((("[^"]+")|[\w$]+))"));
   static const QStringList constraints{QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"),
                                        QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"),
                                        QStringLiteral("CHECK")};
@@ -55,7 +56,9 @@ QList<DeclaredColumn> columnsOf(const QString &statement, const Created &table) 
     return {};
   QList<DeclaredColumn> columns;
   for (const QString &piece : DatabaseCreator::splitList(statement.sliced(open + 1, close - open - 1))) {
-    const QRegularExpressionMatch m = item.match(piece);
+    const QRegularExpressionMatch m =
+        item.match(piece, SqlLexer::codeStart(piece), QRegularExpression::NormalMatch,
+                   QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch() || constraints.contains(m.captured(1).toUpper()))
       continue;
     // A quoted name is kept as written, an unquoted one as the engine stores it.

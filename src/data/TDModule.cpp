@@ -3,15 +3,22 @@
 #include "data/DatabaseError.h"
 #include "data/DbSettings.h"
 
+namespace {
+const QString optionsColumns =
+    QStringLiteral("GSMLOG, GSMTIME, ID, LOGFILE, SHBLANCE, SHFROM, SHLOGIN, SHPASSWORD, COMBIT, "
+                   "COMCONTROL, COMPARITY, COMRATE, COMSTOPBIT, EMLOGIN, EMPASS, EMPOP, INFLIGHT, RATECAP");
+} // namespace
+
 const QString TDModule::groupsSelectSql = QStringLiteral("SELECT ID, NAME\n  FROM LISTGROUPS");
 const QString TDModule::contactsSelectSql = QStringLiteral("SELECT * FROM CONTACTS\nWHERE IDGROUP = :ID");
-const QString TDModule::fieldsSelectSql =
-    QStringLiteral("select FORTEMP, FTYPE, FVISIBLE, FWIDTH, ID, NAMEDISP, NAMEDS, TEMPL\nFROM RB_FIELDS");
+// The field descriptors and the operators are read by key: their positions are the field
+// and comparison numbers used everywhere else.
+const QString TDModule::fieldsSelectSql = QStringLiteral(
+    "select FORTEMP, FTYPE, FVISIBLE, FWIDTH, ID, NAMEDISP, NAMEDS, TEMPL\nFROM RB_FIELDS\nORDER BY ID");
 const QString TDModule::templateSelectSql = QStringLiteral("select FTEXT, ID, NAME\nfrom TEMPLATE");
 const QString TDModule::optionsSelectSql =
-    QStringLiteral("select GSMLOG, GSMTIME, ID, LOGFILE, SHBLANCE, SHFROM, SHLOGIN, SHPASSWORD, COMBIT, "
-                   "COMCONTROL, COMPARITY, COMRATE, COMSTOPBIT, EMLOGIN, EMPASS, EMPOP, INFLIGHT, RATECAP\nfrom RB_OPTIONS");
-const QString TDModule::operSelectSql = QStringLiteral("select FTYPE, ID, NAME\nfrom RB_OPER");
+    QStringLiteral("select ") + optionsColumns + QStringLiteral("\nfrom RB_OPTIONS");
+const QString TDModule::operSelectSql = QStringLiteral("select FTYPE, ID, NAME\nfrom RB_OPER\nORDER BY ID");
 const QString TDModule::filterSelectSql = QStringLiteral("select FILT, ID, NAME\nfrom LISTFILT");
 
 namespace {
@@ -62,8 +69,7 @@ void TDModule::configure() {
   IBTemplate.setGenerator(QStringLiteral("GEN_TEMPLATE_ID"));
 
   IBOptions.setStoredSelectSql(optionsSelectSql);
-  IBOptions.setTable(QStringLiteral("RB_OPTIONS"),
-                     columnsOf(optionsSelectSql.mid(7, optionsSelectSql.indexOf(u'\n') - 7)));
+  IBOptions.setTable(QStringLiteral("RB_OPTIONS"), columnsOf(optionsColumns));
   IBOptions.setGenerator(QStringLiteral("GEN_RB_OPTIONS_ID"));
 
   IBOper.setStoredSelectSql(operSelectSql);

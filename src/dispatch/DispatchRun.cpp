@@ -17,6 +17,7 @@
 #include "data/Transaction.h"
 
 #include <exception>
+#include <optional>
 
 using journal::ItemState;
 using journal::RunState;
@@ -47,12 +48,13 @@ private:
 // What one run sends, worked out before it is shown.
 struct DispatchRun::Plan {
   JournalRun run;         // a new run's description, or the run taken up (with its key)
-  QString condition;      // a new run's recipients: the contacts it selects
   QString columns;        // of the recipients' query
   RunCounts counts;
   bool running = false;   // marked running in the journal, its end not yet recorded
   QList<qint32> notSent;  // marked in flight, never sent
   QString channelLost;    // the gateway or the modem stopped answering
+  // A new run's recipients: the contacts it selects.
+  std::optional<RecipientQuery> recipients;
 
   // Records the end of a run marked running, keeping the error in hand as the one to
   // report; a run whose end cannot be recorded is found interrupted later.
@@ -69,11 +71,16 @@ struct DispatchRun::Plan {
 namespace {
 
 // How many contacts a query selects.
-int countOf(Attachment &db, const QString &query) {
+int countOf(Attachment &db, const RecipientQuery &recipients) {
   Transaction read(db, Transaction::Ending::Commit, Transaction::Access::ReadOnly);
-  Query q(read, QStringLiteral("SELECT COUNT(*) FROM (") + query + QLatin1Char(')'));
+  Query q(read, recipients.select(QStringLiteral("COUNT(*)")));
   q.execute();
   return q.value(0).toInt();
+}
+
+// A run's own recipients: those of its journal still waiting.
+RecipientQuery waitingIn(qint32 run) {
+  return RecipientQuery(RecipientScope{}, journal_sql::contactsIn(run, ItemState::Waiting));
 }
 
 } // namespace
@@ -141,8 +148,6 @@ void DispatchRun::perform() {
 
 DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &inputs) {
   Plan p;
-  RecipientScope scope = inputs.scope;
-  QString filter = inputs.filter;
   if (request.kind == RunRequest::Kind::New) {
     p.run.channel = inputs.channel;
     p.run.templateText = inputs.templateText;
@@ -154,8 +159,8 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
     p.run.channel = earlier.channel;
     p.run.templateText = earlier.templateText;
     p.run.translit = earlier.translit;
-    p.run.scope = scope = {true, false, {}};
-    p.run.filter = filter = journal_sql::contactsIn(request.run, ItemState::Refused);
+    p.run.scope = {true, false, {}};
+    p.run.filter = journal_sql::contactsIn(request.run, ItemState::Refused);
     p.run.parent = request.run;
   } else {
     p.run = RunJournal(db_).resume(request.run, request.unknown, clock_());
@@ -166,16 +171,15 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
     MessageStream::checkTexts(p.run.templateText, p.run.translit ? &inputs.translitTable : nullptr);
     p.columns = GetListFields(db_);
     if (p.running) {
-      p.counts.waiting = countOf(db_, recipientQuery(p.columns, {true, false, {}},
-                                                     journal_sql::contactsIn(p.run.id, ItemState::Waiting)));
+      p.counts.waiting = countOf(db_, waitingIn(p.run.id));
       const RunSummary earlier = JournalQuery(db_).summary(p.run.id);
       p.counts.accepted = earlier.accepted();
       p.counts.refused = earlier.count(ItemState::Refused);
     } else {
-      // Neither scope box ticked leaves no condition: the count's statement then fails,
-      // which is how the operator learns the scope is missing.
-      p.condition = recipientCondition(scope, filter).value_or(QString());
-      p.counts.waiting = countOf(db_, recipientQuery(p.columns, scope, filter));
+      // Neither scope box ticked leaves no statement: the count then fails, which is how the
+      // operator learns the scope is missing.
+      p.recipients.emplace(p.run.scope, p.run.filter);
+      p.counts.waiting = countOf(db_, *p.recipients);
     }
   } catch (...) {
     p.endQuietly(db_, RunState::Failed, clock_());
@@ -208,15 +212,14 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   }
   if (!plan.running) {
     plan.run.started = clock_();
-    plan.run.id = RunJournal(db_).begin(plan.run, plan.condition);
+    plan.run.id = RunJournal(db_).begin(plan.run, *plan.recipients);
     lastRun_ = plan.run.id;
     plan.running = true;
   }
   busy.release();
   // The run's own recipients: those of its journal still waiting, in the query's order.
   MessageStream messages(db_, plan.run.templateText,
-                         recipientQuery(plan.columns, {true, false, {}},
-                                        journal_sql::contactsIn(plan.run.id, ItemState::Waiting)),
+                         waitingIn(plan.run.id).select(plan.columns),
                          inputs.placeholders, plan.run.translit ? &inputs.translitTable : nullptr);
   SendLoop::End end = SendLoop::End::Complete;
   QList<qint32> stillInFlight;

@@ -1,6 +1,6 @@
 #include "dispatch/DispatchSchedule.h"
 
-#include "compose/FieldFormatter.h"
+#include "common/TimeFormat.h"
 
 #include <QLocale>
 
@@ -47,5 +47,5 @@ bool DispatchSchedule::due() const {
 }
 
 QString DispatchSchedule::longTimeFormat() {
-  return timeFormatWithoutZone(QLocale().timeFormat(QLocale::LongFormat));
+  return time_format::longTime();
 }

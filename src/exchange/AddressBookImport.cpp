@@ -2,18 +2,11 @@
 
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
-#include "data/Query.h"
 #include "data/Transaction.h"
+#include "exchange/ContactInsert.h"
 #include "exchange/ImportSteps.h"
 #include "exchange/StorableText.h"
 #include "exchange/VCardReader.h"
-
-const QString AddressBookImport::insertSql = QStringLiteral(
-    "INSERT INTO CONTACTS (BIRTHDATE, DATESEND, DFIELD, EFIELD, FERROR, FFIELD, GFIELD, ID, IDGROUP, "
-    "\n"
-    "NAME, PARTSEND, PHONE, SEND, TIMESEND)\n"
-    "VALUES (:BIRTHDATE, NULL, :DFIELD, :EFIELD, NULL, :FFIELD, :GFIELD,\n"
-    "GEN_ID(GEN_CONTACTS_ID, 1), :IDGROUP, :NAME, NULL, :PHONE, NULL, NULL)");
 
 const QString AddressBookImport::fileFilter =
     QStringLiteral("Адресная книга vCard (*.vcf *.vcard);;Все файлы (*)");
@@ -52,12 +45,12 @@ AddressBookImport::Result AddressBookImport::run(int groupId, const std::functio
   import_steps::Finish finish(dialogs_, refreshContacts);
   try {
     Transaction transaction(db_, Transaction::Ending::Commit);
-    Query insert(transaction, insertSql);
+    ContactInsert insert(transaction, groupId);
     for (const AddressEntry &entry : entries) {
-      insert.setParam(QStringLiteral("IDGROUP"), groupId);
-      insert.setParam(QStringLiteral("NAME"), nonNull(entry.firstName));
-      insert.setParam(QStringLiteral("PHONE"), nonNull(entry.mobilePhone));
-      insert.execute();
+      ContactInsert::Fields fields;
+      fields[ImportColumns::Name] = nonNull(entry.firstName);
+      fields[ImportColumns::Phone] = nonNull(entry.mobilePhone);
+      insert.insert(fields);
       ++result.contacts;
     }
     transaction.commit();

@@ -35,8 +35,6 @@ public:
   // column or any other refusal of the insert, after the refresh: the contacts before it stay.
   Result run(int groupId, const std::function<void()> &refreshContacts);
 
-  // The insert statement of the CSV import, four lines.
-  static const QString insertSql;
   // The file dialog's filter.
   static const QString fileFilter;
 

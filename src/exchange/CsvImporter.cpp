@@ -4,20 +4,13 @@
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
 #include "compose/FieldFormatter.h"
-#include "data/Query.h"
 #include "data/Transaction.h"
+#include "exchange/ContactInsert.h"
 #include "exchange/ExchangeError.h"
 #include "exchange/ImportColumns.h"
-#include "common/Dialogs.h"
 #include "exchange/TwfCSV.h"
 
 #include <QHash>
-
-const QString CsvImporter::insertSql = QStringLiteral(
-    "INSERT INTO CONTACTS (BIRTHDATE, DATESEND, DFIELD, EFIELD, FERROR, FFIELD, GFIELD, ID, IDGROUP, \n"
-    "NAME, PARTSEND, PHONE, SEND, TIMESEND)\n"
-    "VALUES (:BIRTHDATE, NULL, :DFIELD, :EFIELD, NULL, :FFIELD, :GFIELD,\n"
-    "GEN_ID(GEN_CONTACTS_ID, 1), :IDGROUP, :NAME, NULL, :PHONE, NULL, NULL)");
 
 namespace {
 
@@ -76,13 +69,7 @@ int CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const Q
 
   // Commits the lines stored before a refused one as well.
   Transaction transaction(db_, Transaction::Ending::Commit);
-  Query insert(transaction, insertSql);
-  insert.setParam(QStringLiteral("IDGROUP"), group);
-
-  // Parameter names in the order of ImportColumns::Field.
-  QStringList names;
-  for (int f = 0; f < ImportColumns::fieldCount; ++f)
-    names << ImportColumns::contactColumn(ImportColumns::Field(f));
+  ContactInsert insert(transaction, group);
 
   int inserted = 0;
   for (int i = columns.titleLine ? 1 : 0; i < reader.RecordCount; ++i) {
@@ -92,6 +79,7 @@ int CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const Q
       const int c = columns.column[f];
       return c >= 0 && c < fields.size() ? QVariant(fields.at(c)) : QVariant();
     };
+    ContactInsert::Fields values;
     for (int f = 0; f < ImportColumns::fieldCount; ++f) {
       if (f == ImportColumns::BirthDate)
         continue;
@@ -103,19 +91,17 @@ int CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const Q
           throw CsvImportError(texts_.stCsvCharset.arg(reader.fileLine(i))
                                    .arg(text.mid(bad, QChar::isHighSurrogate(text[bad].unicode()) ? 2 : 1)));
       }
-      insert.setParam(names[f], value);
+      values[f] = value;
     }
-    QVariant birth;
     if (columns.column[ImportColumns::BirthDate] >= 0) {
       const QDate date = dates.read(field(ImportColumns::BirthDate).toString());
       if (date.isValid())
-        birth = date;
+        values[ImportColumns::BirthDate] = date;
       else
         dialogs_.message(QStringLiteral("Brisklane"), dateMessage(field(ImportColumns::Name).toString()),
                          Dialogs::Icon::Information);
     }
-    insert.setParam(QStringLiteral("BIRTHDATE"), birth);
-    insert.execute();
+    insert.insert(values);
     ++inserted;
   }
   transaction.commit();

@@ -21,8 +21,6 @@ struct LangConstants;
 
 class CsvImporter {
 public:
-  static const QString insertSql;
-
   // texts: the [Constant] texts of the current language (stFormatError, stContact,
   // stCsvCharset, stNoGroup). locale: the operator's regional settings.
   CsvImporter(Attachment &db, Dialogs &dialogs, const LangConstants &texts,

@@ -1,5 +1,6 @@
 #include "gsm/ModemLog.h"
 #include "common/Cp1251.h"
+#include "common/TimeFormat.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,13 +18,6 @@ namespace {
 QMutex &fileMutex() {
   static QMutex mutex;
   return mutex;
-}
-
-// The regional long time format, without the time zone a Windows long time does not show.
-QString longTimeFormat() {
-  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-  format.remove(QLatin1Char('t'));
-  return format.trimmed();
 }
 
 bool writeAll(int fd, const QByteArray &bytes) {
@@ -78,7 +72,8 @@ QString header(int portNumber) {
   const QLocale locale = QLocale::system();
   return QStringLiteral("Port: COM%1 %2 %3: ")
       .arg(portNumber)
-      .arg(locale.toString(now.date(), QLocale::ShortFormat), locale.toString(now.time(), longTimeFormat()));
+      .arg(locale.toString(now.date(), QLocale::ShortFormat),
+           locale.toString(now.time(), time_format::longTime(locale)));
 }
 
 bool append(const QString &fileName, int portNumber, const QByteArray &text) {

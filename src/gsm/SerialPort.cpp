@@ -87,13 +87,14 @@ SerialPort::SerialPort(const QString &devicePath) {
     giveUp(errno == EWOULDBLOCK ? EBUSY : errno);
   if (ioctl(fd_, TIOCEXCL) != 0)
     giveUp(errno);
-  termios tio{};
-  if (tcgetattr(fd_, &tio) != 0) {
+  found_ = std::make_unique<termios>();
+  if (tcgetattr(fd_, found_.get()) != 0 || !serial_speed::read(fd_, foundSpeed_)) {
     const int code = errno;
     ioctl(fd_, TIOCNXCL);
     giveUp(code);
   }
   // A Windows port hands over bytes unchanged; a terminal must be made raw for that.
+  termios tio = *found_;
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
   tio.c_cc[VMIN] = 0;
@@ -109,6 +110,12 @@ SerialPort::~SerialPort() {
   // Output held back by flow control would keep close() waiting; a stopped link drops it.
   if (woken())
     tcflush(fd_, TCOFLUSH);
+  // The settings found go back at once, without waiting for output to drain. A speed
+  // outside the termios table does not come back with them and is set on its own.
+  tcsetattr(fd_, TCSANOW, found_.get());
+  quint32 speed = 0;
+  if (serial_speed::read(fd_, speed) && speed != foundSpeed_)
+    serial_speed::write(fd_, foundSpeed_);
   // On a pseudo-terminal the exclusive flag would outlive close() while the other side stays open.
   ioctl(fd_, TIOCNXCL);
   flock(fd_, LOCK_UN);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class WakeUpEvent;
+struct termios;
 
 // Thrown by the serial layer: code is the errno of the call that failed, the text is the
 // system's own text for it.
@@ -48,6 +49,7 @@ public:
   // Opens an existing terminal device for reading and writing, raw, held exclusively:
   // a second open of the same device fails, in this process or another, root included.
   explicit SerialPort(const QString &devicePath);
+  // Gives the device back with the line settings it had when it was opened.
   ~SerialPort();
   SerialPort(const SerialPort &) = delete;
   SerialPort &operator=(const SerialPort &) = delete;
@@ -76,6 +78,10 @@ private:
   bool woken() const;
 
   int fd_ = -1;
+  // The device's own settings, found at the open, speed included (which may be one of any
+  // value, beyond the termios table).
+  std::unique_ptr<termios> found_;
+  quint32 foundSpeed_ = 0;
   CommTimeouts timeouts_;
   std::shared_ptr<const WakeUpEvent> wakeUp_;
 };

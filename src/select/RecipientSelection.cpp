@@ -41,11 +41,3 @@ RecipientScope RecipientSelection::scope() const {
   s.groupId = groupId_;
   return s;
 }
-
-QString RecipientSelection::recipientQuery(const QString &columns) const {
-  return ::recipientQuery(columns, scope(), currentFilter_);
-}
-
-QString RecipientSelection::countQuery(const QString &columns) const {
-  return ::countQuery(columns, scope());
-}

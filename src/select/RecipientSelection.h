@@ -40,9 +40,12 @@ public:
 
   RecipientScope scope() const;
   // The recipients of the preview and the dispatch: the scope narrowed by CurrentFilter.
-  QString recipientQuery(const QString &columns) const;
+  // Throws FilterConditionError for a filter that could reach past its parentheses.
+  RecipientQuery recipients() const { return RecipientQuery(scope(), currentFilter_); }
+  // Their select of columns.
+  QString recipientQuery(const QString &columns) const { return recipients().select(columns); }
   // The whole scope, whatever filter is in force: what the message count covers.
-  QString countQuery(const QString &columns) const;
+  QString countQuery(const QString &columns) const { return RecipientQuery(scope()).select(columns); }
 
 signals:
   void currentFilterChanged(const QString &condition);

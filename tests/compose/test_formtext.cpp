@@ -1,12 +1,11 @@
 // Message generation against a real database: the placeholder table and column list from the
-// field descriptors, the substitution rules of FormText, the recipient queries and counting.
+// field descriptors, the substitution rules of FormText and counting.
 #include "ComposeFixture.h"
 #include "common/Cp1251.h"
 #include "common/LangConstants.h"
 #include "compose/FieldPlaceholders.h"
 #include "compose/FormText.h"
 #include "compose/MessageCount.h"
-#include "compose/RecipientQuery.h"
 #include "compose/Templates.h"
 #include "compose/Translit.h"
 #include "data/DatabaseError.h"
@@ -18,9 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
-
-Q_DECLARE_METATYPE(RecipientScope)
 
 namespace {
 const QString allColumns = QStringLiteral(
@@ -51,10 +49,6 @@ private slots:
   void refusedTranslitTableMakesNoMessage();
   void databaseErrorPropagates();
 
-  void recipientQuery_data();
-  void recipientQuery();
-  void groupScopeWithoutGroupIsRefusedByDatabase();
-
   void parts_data();
   void parts();
   void partsOfText_data();
@@ -65,6 +59,7 @@ private slots:
   void templateMenuEndsWithFixedItems();
   void storedTemplateIsCutTo2000Characters();
 
+  void descriptorsAreReadByKey();
   void emptyDescriptorsGiveEmptyColumnList(); // last: empties RB_FIELDS
 };
 
@@ -217,48 +212,6 @@ void TestFormText::databaseErrorPropagates() {
   QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", {}, nullptr).size(), 1);
 }
 
-void TestFormText::recipientQuery_data() {
-  QTest::addColumn<RecipientScope>("scope");
-  QTest::addColumn<QString>("filter");
-  QTest::addColumn<QString>("expected");
-  QTest::addColumn<QList<int>>("ids");
-
-  const QString C = "SELECT " + allColumns + " FROM CONTACTS";
-  const QString orFilter = "NAME = 'Иван' OR NAME = 'Анна'";
-  QTest::newRow("all") << RecipientScope{true, false, {}} << "" << C << QList<int>{1, 2, 3, 4};
-  QTest::newRow("all, filtered") << RecipientScope{true, false, {}} << orFilter
-                                 << C + " WHERE (" + orFilter + ")" << QList<int>{1, 4};
-  QTest::newRow("group") << RecipientScope{false, true, 2} << "" << C + " WHERE IDGROUP = 2"
-                         << QList<int>{3, 4};
-  // The parentheses keep an OR condition inside the group.
-  QTest::newRow("group, filtered") << RecipientScope{false, true, 2} << orFilter
-                                   << C + " WHERE IDGROUP = 2 AND (" + orFilter + ")" << QList<int>{4};
-  QTest::newRow("both ticked: group wins")
-      << RecipientScope{true, true, 1} << "" << C + " WHERE IDGROUP = 1" << QList<int>{1, 2};
-}
-
-void TestFormText::recipientQuery() {
-  QFETCH(RecipientScope, scope);
-  QFETCH(QString, filter);
-  QFETCH(QString, expected);
-  QFETCH(QList<int>, ids);
-  const QString sql = ::recipientQuery(allColumns, scope, filter);
-  QCOMPARE(sql, expected);
-  QList<int> got = f->ids(sql);
-  std::sort(got.begin(), got.end());
-  QCOMPARE(got, ids);
-  // The count covers the whole scope whatever the filter.
-  QCOMPARE(countQuery(allColumns, scope), ::recipientQuery(allColumns, scope, QString()));
-}
-
-void TestFormText::groupScopeWithoutGroupIsRefusedByDatabase() {
-  QCOMPARE(::recipientQuery(allColumns, RecipientScope{false, false, {}}, "NAME = 'x'"), QString());
-  const QString noGroup = ::recipientQuery(allColumns, RecipientScope{false, true, {}}, QString());
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", noGroup, {}, nullptr));
-  QCOMPARE(firstContactQuery(allColumns), "SELECT FIRST 1 " + allColumns + " FROM CONTACTS");
-  QCOMPARE(f->ids(firstContactQuery(allColumns)).size(), 1);
-}
-
 void TestFormText::parts_data() {
   QTest::addColumn<int>("length");
   QTest::addColumn<bool>("translit");
@@ -357,6 +310,27 @@ void TestFormText::storedTemplateIsCutTo2000Characters() {
   Transaction tr(f->db);
   QCOMPARE(templates::loadText(tr, 5), text.left(2000));
   QVERIFY_THROWS_EXCEPTION(DatabaseError, templates::loadText(tr, 999));
+}
+
+// Descriptors stored against their key order: the columns and the placeholders' positions
+// still follow the keys, whatever a natural scan gives.
+void TestFormText::descriptorsAreReadByKey() {
+  const QStringList columns = GetListFields(f->db).split(QStringLiteral(", "));
+  const TMasNameValue placeholders = readFieldPlaceholders(f->db).table;
+  const qint32 last = qint32(columns.size()) - 2; // the position of the last descriptor, before ID
+  // An update keeps each record where it is stored: the keys now run backwards.
+  f->exec("UPDATE RB_FIELDS SET ID = 100 - ID");
+  QStringList reversed = columns.mid(0, last + 1);
+  std::reverse(reversed.begin(), reversed.end());
+  QCOMPARE(GetListFields(f->db), reversed.join(QStringLiteral(", ")) + QStringLiteral(", ID"));
+  const TMasNameValue now = readFieldPlaceholders(f->db).table;
+  QCOMPARE(now.size(), placeholders.size());
+  for (qsizetype i = 0; i < now.size(); ++i) {
+    const TNameValue &before = placeholders[placeholders.size() - 1 - i];
+    QCOMPARE(now[i].Name, before.Name);
+    QCOMPARE(now[i].Value, last - before.Value);
+  }
+  f->exec("UPDATE RB_FIELDS SET ID = 100 - ID");
 }
 
 void TestFormText::emptyDescriptorsGiveEmptyColumnList() {

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 QStringList columnValues(DataSet &ds, const QString &field) {
   QStringList out;
@@ -352,6 +354,35 @@ private slots:
     m->open();
     QCOMPARE(columnValues(m->IBFields, "ID"), ids);
     QCOMPARE(m->IBFields.value(11, m->IBFields.fieldIndex("FVISIBLE")).toInt(), (39 + 11) % 3);
+  }
+
+  // Descriptors and operators whose stored order runs against their keys still come in key
+  // order: a row's place is its field or comparison number, whatever a natural scan gives.
+  void descriptorsAndOperatorsAreReadByKey() {
+    openModule(false);
+    QStringList fields = columnValues(m->IBFields, "NAMEDS");
+    QStringList operators = columnValues(m->IBOper, "NAME");
+    m->IBFields.close();
+    m->IBOper.close();
+    {
+      Transaction tr(m->KyvBase, Transaction::Ending::Commit);
+      // An update keeps each record where it is stored: the keys now run backwards.
+      for (const char *table : {"RB_FIELDS", "RB_OPER"})
+        Query(tr, QStringLiteral("UPDATE %1 SET ID = 100 - ID").arg(QLatin1String(table))).execute();
+    }
+    {
+      Transaction tr(m->KyvBase);
+      Query natural(tr, QStringLiteral("SELECT ID FROM RB_OPER"));
+      natural.open();
+      QVERIFY(natural.fetch());
+      QCOMPARE(natural.value(0).toInt(), 99); // what a read without an order would start with
+    }
+    m->IBFields.open();
+    m->IBOper.open();
+    std::reverse(fields.begin(), fields.end());
+    std::reverse(operators.begin(), operators.end());
+    QCOMPARE(columnValues(m->IBFields, "NAMEDS"), fields);
+    QCOMPARE(columnValues(m->IBOper, "NAME"), operators);
   }
 
   void closingMakesPendingWorkDurable() {

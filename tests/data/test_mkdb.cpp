@@ -58,6 +58,9 @@ private slots:
         << "insert into T values ('a;b');" << QStringList{"insert into T values ('a;b')"};
     QTest::newRow("comments") << "-- a; b\ninsert into T values (1); /* ; */\n-- tail;\n"
                               << QStringList{"-- a; b\ninsert into T values (1)"};
+    QTest::newRow("doubled quote and quoted name keep their semicolons")
+        << "insert into T values ('it''s; here');\nselect \"A;B\" from T;"
+        << QStringList{"insert into T values ('it''s; here')", "select \"A;B\" from T"};
     QTest::newRow("no final semicolon")
         << "select 1 from RDB$DATABASE" << QStringList{"select 1 from RDB$DATABASE"};
   }

@@ -55,6 +55,9 @@ private slots:
     QTest::newRow("quoted name and comments")
         << "select \":A\" -- :B\n/* :C */ from T where X = :D"
         << "select \":A\" -- :B\n/* :C */ from T where X = ?" << QStringList{"D"} << QList<int>{0};
+    QTest::newRow("Q literal holding a quote and a colon")
+        << "select q'{it's :x}' from T where ID = :ID"
+        << "select q'{it's :x}' from T where ID = ?" << QStringList{"ID"} << QList<int>{0};
     QTest::newRow("cyrillic literal")
         << "select * from C where NAME = 'Иван:' and ID=:ID"
         << "select * from C where NAME = 'Иван:' and ID=?" << QStringList{"ID"} << QList<int>{0};

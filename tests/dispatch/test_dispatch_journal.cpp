@@ -326,7 +326,8 @@ private slots:
     JournalRun description;
     description.started = stamp;
     auto begun = [&](Attachment &program) {
-      const qint32 id = RunJournal(program).begin(description, QStringLiteral(" WHERE ID IN (1, 2)"));
+      const qint32 id = RunJournal(program).begin(
+          description, RecipientQuery(RecipientScope{}, QStringLiteral("ID IN (1, 2)")));
       RunRecorder recorder(program, DispatchChannel::Kind::Gateway, id);
       recorder.markInFlight(1, DispatchDatabase::phoneOf(1), stamp);
       recorder.commit();

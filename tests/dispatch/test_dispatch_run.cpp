@@ -10,7 +10,6 @@
 #include "data/DatabaseError.h"
 #include "dispatch/DispatchRun.h"
 #include "dispatch/ResultLine.h"
-#include "dispatch/StatusSql.h"
 #include "gsm/SerialPort.h"
 
 #include <QElapsedTimer>
@@ -218,15 +217,6 @@ private slots:
     QCOMPARE(window_->end()->stopRequested, true);
     QVERIFY(!run_->stopRequested()); // cleared once the end was shown
     QCOMPARE(window_->events().at(2), QStringLiteral("started %1").arg(recipients.size()));
-  }
-
-  void resetStatementText() {
-    QCOMPARE(status_sql::reset(*recipientCondition({true, false, {}}, {})),
-             QStringLiteral("UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, "
-                            "FERROR = 0, IDMESSAGE = NULL"));
-    QCOMPARE(status_sql::reset(*recipientCondition({false, true, 4}, QStringLiteral("X = 1"))),
-             QStringLiteral("UPDATE CONTACTS\nSET SEND = 2, DATESEND = NULL, TIMESEND = NULL, PARTSEND = 0, "
-                            "FERROR = 0, IDMESSAGE = NULL\nWHERE IDGROUP = 4 AND (X = 1)"));
   }
 
   // The stop pressed while a recipient is in hand: that recipient is finished and recorded,

@@ -98,11 +98,11 @@ void checkStatements(const QString &condition) {
   checkConfined(list, at, at + condition.size());
 
   const RecipientScope group{false, true, 5};
-  const QString inGroup = recipientQuery(QStringLiteral("ID, NAME"), group, condition);
+  const QString inGroup = RecipientQuery(group, condition).select(QStringLiteral("ID, NAME"));
   if (!condition.isEmpty())
     checkConfined(inGroup, inGroup.size() - condition.size() - 1, inGroup.size() - 1);
   const RecipientScope all{true, false, {}};
-  const QString everywhere = recipientQuery(QStringLiteral("ID, NAME"), all, condition);
+  const QString everywhere = RecipientQuery(all, condition).select(QStringLiteral("ID, NAME"));
   if (!condition.isEmpty())
     checkConfined(everywhere, everywhere.size() - condition.size() - 1, everywhere.size() - 1);
 }
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Nothing that is refused goes into a statement.
     bool refused = false;
     try {
-      recipientQuery(QStringLiteral("ID"), RecipientScope{}, stored);
+      RecipientQuery(RecipientScope{}, stored);
     } catch (const FilterConditionError &) {
       refused = true;
     }

@@ -2,8 +2,11 @@
 #include "GoldenFile.h"
 #include "GsmTestSetup.h"
 #include "ModemSimulator.h"
+#include "PtyLineSpeed.h"
 #include "common/Cp1251.h"
+#include "common/TimeFormat.h"
 #include "gsm/ModemLog.h"
+#include "gsm/SerialSpeed.h"
 #include "gsm/TWorkCom.h"
 
 #include <QDate>
@@ -12,9 +15,12 @@
 #include <QtTest>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <future>
 #include <memory>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 using Behaviour = ModemSimulator::Behaviour;
 Q_DECLARE_METATYPE(Behaviour)
@@ -48,12 +54,15 @@ private slots:
   void searchWithoutModem();
   void lineState_data();
   void lineState();
+  void closeRestoresTheLineSettings_data();
+  void closeRestoresTheLineSettings();
   void logFileHoldsEveryExchange();
   void logWithoutName();
   void unusableLogDoesNotStopTheLink();
   void logAppends_data();
   void logAppends();
   void logEntriesOfTwoLinksDoNotInterleave();
+  void logHeaderWritesTheLongTimeWithoutZone();
   void interruptWhileReading();
   void interruptWhileWriting();
 
@@ -263,6 +272,97 @@ void TestGsmLink::lineState() {
   QVERIFY(!now.HardwareFlow && !now.SoftwareFlow);
 }
 
+namespace {
+// The line settings of a terminal that a link may change, speed included.
+struct LineSettings {
+  termios tio{};
+  quint32 speed = 0;
+};
+
+LineSettings lineSettings(int fd) {
+  LineSettings s;
+  if (tcgetattr(fd, &s.tio) != 0)
+    qFatal("tcgetattr failed");
+  s.speed = ptyLineSpeed(fd);
+  return s;
+}
+
+void compareSettings(const LineSettings &now, const LineSettings &found) {
+  QCOMPARE(now.speed, found.speed);
+  QCOMPARE(now.tio.c_iflag, found.tio.c_iflag);
+  QCOMPARE(now.tio.c_oflag, found.tio.c_oflag);
+  QCOMPARE(now.tio.c_cflag, found.tio.c_cflag);
+  QCOMPARE(now.tio.c_lflag, found.tio.c_lflag);
+  for (int i = 0; i < NCCS; ++i)
+    QCOMPARE(int(now.tio.c_cc[i]), int(found.tio.c_cc[i]));
+}
+} // namespace
+
+// How a terminal was set before a link used it, and what the link does to it.
+enum class StartSettings { Cooked9600, RawOffTable };
+enum class LinkUse { OpenOnly, StateApplied, Interrupted };
+Q_DECLARE_METATYPE(StartSettings)
+Q_DECLARE_METATYPE(LinkUse)
+
+void TestGsmLink::closeRestoresTheLineSettings_data() {
+  QTest::addColumn<StartSettings>("start");
+  QTest::addColumn<LinkUse>("use");
+  QTest::newRow("cooked at 9600, opened") << StartSettings::Cooked9600 << LinkUse::OpenOnly;
+  QTest::newRow("cooked at 9600, another speed and stop bits")
+      << StartSettings::Cooked9600 << LinkUse::StateApplied;
+  QTest::newRow("cooked at 9600, stopped link") << StartSettings::Cooked9600 << LinkUse::Interrupted;
+  QTest::newRow("raw at 14400, a speed off the table, opened")
+      << StartSettings::RawOffTable << LinkUse::OpenOnly;
+  QTest::newRow("raw at 14400, another speed") << StartSettings::RawOffTable << LinkUse::StateApplied;
+}
+
+void TestGsmLink::closeRestoresTheLineSettings() {
+  QFETCH(StartSettings, start);
+  QFETCH(LinkUse, use);
+  ModemSimulator modem;
+  ports_->map(1, modem.devicePath());
+  // A descriptor of our own keeps reading the line's settings beside the link.
+  const int fd =
+      ::open(modem.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  QVERIFY(fd >= 0);
+  const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+  termios tio = lineSettings(fd).tio;
+  if (start == StartSettings::Cooked9600) {
+    tio.c_iflag |= ICRNL | IXON;
+    tio.c_oflag |= OPOST | ONLCR;
+    tio.c_lflag |= ICANON | ECHO | ECHOE | ISIG | IEXTEN;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 5;
+    cfsetspeed(&tio, B9600);
+    QCOMPARE(tcsetattr(fd, TCSANOW, &tio), 0);
+  } else {
+    QCOMPARE(tcsetattr(fd, TCSANOW, &tio), 0);
+    QVERIFY(serial_speed::write(fd, 14400));
+  }
+  const LineSettings found = lineSettings(fd);
+  {
+    TWorkCom link(1, QString());
+    QCOMPARE(int(link.LastError), 0);
+    QCOMPARE(lineSettings(fd).speed, 57600u); // the link's own settings are in force
+    QVERIFY(!(lineSettings(fd).tio.c_lflag & ICANON));
+    if (use == LinkUse::StateApplied) {
+      LineState state = link.CurrentState();
+      state.BaudRate = 256000;
+      state.StopBits = 2;
+      QVERIFY(link.ApplyState(state));
+    } else if (use == LinkUse::Interrupted) {
+      link.interrupt();
+    }
+  }
+  compareSettings(lineSettings(fd), found);
+  if (QTest::currentTestFailed())
+    return;
+  // The next link finds the port as usual.
+  TWorkCom again(1, QString());
+  QCOMPARE(int(again.LastError), 0);
+  QCOMPARE(modem.commands().mid(modem.commands().size() - kInitCommands.size()), kInitCommands);
+}
+
 void TestGsmLink::logFileHoldsEveryExchange() {
   ModemSimulator modem;
   ports_->map(5, modem.devicePath());
@@ -335,6 +435,22 @@ void TestGsmLink::logEntriesOfTwoLinksDoNotInterleave() {
   const QRegularExpression rx(QStringLiteral(u"^Port: COM[12] .*?: (запись \\d+ ){20}$"));
   for (int i = 0; i < 2 * kEntries; ++i)
     QVERIFY2(rx.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
+}
+
+// An entry's header: the port, then the date and the time of day as the operator's region
+// writes them, the time without its zone.
+void TestGsmLink::logHeaderWritesTheLongTimeWithoutZone() {
+  auto expected = [] {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return QStringLiteral("Port: COM5 %1 %2: ")
+        .arg(locale.toString(now.date(), QLocale::ShortFormat),
+             locale.toString(now.time(), time_format::longTime(locale)));
+  };
+  const QString before = expected();
+  const QString header = modem_log::header(5);
+  const QString after = expected();
+  QVERIFY2(header == before || header == after, qPrintable(header + u'|' + before));
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
-#include "dispatch/StatusSql.h"
 #include "dispatch/journal/JournalSql.h"
 
 #include <QList>
@@ -96,7 +95,7 @@ int RunJournal::recoverInterrupted(const QDateTime &when) {
   return int(dead.size());
 }
 
-qint32 RunJournal::begin(const JournalRun &run, const QString &condition) {
+qint32 RunJournal::begin(const JournalRun &run, const RecipientQuery &recipients) {
   Transaction transaction(db_, Transaction::Ending::Rollback);
   Query key(transaction, QStringLiteral("SELECT GEN_ID(GEN_DISPATCH_RUNS_ID, 1) FROM RDB$DATABASE"));
   key.execute();
@@ -116,12 +115,10 @@ qint32 RunJournal::begin(const JournalRun &run, const QString &condition) {
            {"IDGROUP", run.scope.group ? run.scope.groupId : QVariant()},
            {"FILT", run.filter.isEmpty() ? QVariant() : QVariant(run.filter)},
            {"PARENT", run.parent}});
-  execute(transaction, status_sql::reset(condition), {});
+  execute(transaction, recipients.resetStatus(), {});
   execute(transaction,
-          QStringLiteral("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE, STAMP) "
-                         "SELECT :RUNID, ID, PHONE, %1, :STAMP FROM CONTACTS")
-                  .arg(int(ItemState::Waiting)) +
-              condition,
+          QStringLiteral("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE, STAMP)\n") +
+              recipients.select(QStringLiteral(":RUNID, ID, PHONE, %1, :STAMP").arg(int(ItemState::Waiting))),
           {{"RUNID", id}, {"STAMP", run.started}});
   transaction.commit();
   return id;

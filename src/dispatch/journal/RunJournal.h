@@ -31,9 +31,8 @@ public:
   int recoverInterrupted(const QDateTime &when);
 
   // A new run, marked running on this connection: its row, the reset of its recipients'
-  // status and one waiting item per recipient, committed together. The recipients are the
-  // contacts the condition selects (recipientCondition). Returns the run's key.
-  qint32 begin(const JournalRun &run, const QString &condition);
+  // status and one waiting item per recipient, committed together. Returns the run's key.
+  qint32 begin(const JournalRun &run, const RecipientQuery &recipients);
 
   // Takes up an ended run again: it is marked running on this connection and its unknown
   // recipients are dealt with as the operator chose, committed together. Throws JournalError

@@ -61,7 +61,8 @@ where
   ID = :ID;
 -- IBFields select
 select FORTEMP, FTYPE, FVISIBLE, FWIDTH, ID, NAMEDISP, NAMEDS, TEMPL
-FROM RB_FIELDS;
+FROM RB_FIELDS
+ORDER BY ID;
 -- IBFields insert
 insert into RB_FIELDS
   (FORTEMP, FTYPE, FVISIBLE, FWIDTH, ID, NAMEDISP, NAMEDS, TEMPL)
@@ -156,7 +157,8 @@ where
   ID = :ID;
 -- IBOper select
 select FTYPE, ID, NAME
-from RB_OPER;
+from RB_OPER
+ORDER BY ID;
 -- IBOper insert
 insert into RB_OPER
   (FTYPE, ID, NAME)
