@@ -174,8 +174,8 @@ private slots:
     QVERIFY(request.body.contains("<VerifySMSStatus xmlns=\"urn:brisk:test\">"));
   }
 
-  // Each thread keeps what it read from the settings file; a change of the file, even one of
-  // the same size at once, or its removal, is seen by the next proxy.
+  // A change of the settings file, even one of the same size at once, or its removal, is seen
+  // by the next proxy made from the settings.
   void settingsFollowTheFile() {
     const QString path = executableDir_.filePath("kyv.ini");
     const QString builtIn = QString::fromUtf16(gateway::defaultServiceNamespace);
