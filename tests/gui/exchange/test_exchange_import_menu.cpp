@@ -13,6 +13,7 @@
 #include "gui/contacts/ContactsPage.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace {
 using Fixture = ExchangeWindowFixture;
@@ -41,6 +42,12 @@ class ImportMenuTest : public QObject {
   std::unique_ptr<LocalDovecot> server;
   std::unique_ptr<Fixture> f;
   int group = 0;
+
+  // Chooses the mailbox import and waits until it has ended (it runs off the window thread).
+  void importMailbox() {
+    f->window->TS1->pmEmail->trigger();
+    QVERIFY(QTest::qWaitFor([this] { return !f->exchange().importing(); }, 60000));
+  }
 
   void setAccount(const QVariant &server, const QVariant &login, const QVariant &password) {
     f->execute("UPDATE RB_OPTIONS SET EMPOP = :S, EMLOGIN = :L, EMPASS = :P",
@@ -94,7 +101,7 @@ private slots:
     QCOMPARE(f->dialogs.shown.size(), 2);
     QCOMPARE(f->dialogs.shown[0].kind, QStringLiteral("confirm"));
     QCOMPARE(f->dialogs.shown[0].title, QStringLiteral("Brisklane"));
-    QCOMPARE(f->dialogs.shown[0].text, LangConst().stQueryOutlook);
+    QCOMPARE(f->dialogs.shown[0].text, f->texts().stQueryOutlook);
     QCOMPARE(f->dialogs.shown[1].kind, QStringLiteral("open"));
     const QStringList expected = expectedCards(file + ".expected");
     QVERIFY(!expected.isEmpty());
@@ -119,13 +126,13 @@ private slots:
   void mailboxImportsEveryMessage() {
     setAccount(server->address(), "box1", "secret");
     const QStringList once{"+79001112233|", QString::fromUtf8("Тел. 89001112233|"), "|"};
-    f->window->TS1->pmEmail->trigger();
+    importMailbox();
     QVERIFY2(f->dialogs.messageTexts().isEmpty(), qPrintable(f->dialogs.messageTexts().join('\n')));
     QCOMPARE(f->rows(group), once);
     QCOMPARE(f->gridColumn("PHONE"),
              (QStringList{"+79001112233", QString::fromUtf8("Тел. 89001112233"), ""}));
     QCOMPARE(server->messagesStored(), 3);
-    f->window->TS1->pmEmail->trigger();
+    importMailbox();
     QCOMPARE(f->rows(group), once + once);
   }
 
@@ -146,8 +153,8 @@ private slots:
     if (!server.isNull())
       server = QStringLiteral("127.0.0.1:%1").arg(watch.port());
     setAccount(server, login, password);
-    f->window->TS1->pmEmail->trigger();
-    QCOMPARE(f->dialogs.messageTexts(), QStringList{LangConst().stEmail});
+    importMailbox();
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stEmail});
     QCOMPARE(f->dialogs.shown.first().icon, Dialogs::Icon::Information);
     QCOMPARE(watch.connections(), 0);
     QVERIFY(f->rows(group).isEmpty());
@@ -157,16 +164,54 @@ private slots:
   void serverNotReady() {
     ScriptedPop3 busy(greetingWith("-ERR server busy"));
     setAccount(QStringLiteral("127.0.0.1:%1").arg(busy.port()), "box1", "secret");
-    f->window->TS1->pmEmail->trigger();
-    QCOMPARE(f->dialogs.messageTexts(), QStringList{LangConst().stServerError});
+    importMailbox();
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stServerError});
     QVERIFY(f->rows(group).isEmpty());
   }
 
-  // A wrong password is the mail layer's error, thrown to the general error report.
+  // A wrong password is the mail layer's error, in the general error report.
   void wrongPasswordIsAnError() {
     setAccount(server->address(), "box1", "wrong");
-    QVERIFY_THROWS_EXCEPTION(MailError, f->exchange().pmEmailClick());
+    importMailbox();
+    QCOMPARE(f->dialogs.shown.size(), 1);
+    QCOMPARE(f->dialogs.shown.first().icon, Dialogs::Icon::Error);
+    QVERIFY2(f->dialogs.shown.first().text.contains(QStringLiteral("refused the login of \"box1\"")),
+             qPrintable(f->dialogs.shown.first().text));
     QVERIFY(f->rows(group).isEmpty());
+  }
+
+  // A server that holds its answer to RETR: the window's timer keeps firing; Esc, or closing
+  // the window, ends the import at once, the connection dropped without QUIT and nothing
+  // stored.
+  void heldMailbox_data() {
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("Esc") << false;
+    QTest::newRow("window closed") << true;
+  }
+  void heldMailbox() {
+    QFETCH(bool, closeWindow);
+    ScriptedPop3 box(servingMessages({message("Subject: 1\r\n", 1), message("Subject: 2\r\n", 2)}, "RETR"));
+    setAccount(QStringLiteral("127.0.0.1:%1").arg(box.port()), "box1", "secret");
+    QTimer ticker;
+    int ticks = 0;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    f->window->TS1->pmEmail->trigger();
+    QTRY_VERIFY(box.received().contains("RETR 1"));
+    const int before = ticks;
+    QTRY_VERIFY(ticks >= before + 10);
+    QVERIFY(f->exchange().importing());
+    QCOMPARE(f->dialogs.waitCursorDepth, 1);
+    if (closeWindow) {
+      f.reset(); // the window goes, and with it the import, joined
+      f = std::make_unique<Fixture>(*db);
+    } else {
+      QTest::keyClick(f->window.get(), Qt::Key_Escape);
+      QVERIFY(QTest::qWaitFor([this] { return !f->exchange().importing(); }, 60000));
+      QVERIFY(f->dialogs.shown.isEmpty());
+    }
+    QVERIFY(f->rows(group).isEmpty());
+    QVERIFY(!box.received().contains("QUIT"));
   }
 
   // Without a current group neither import asks anything or connects.
@@ -176,7 +221,7 @@ private slots:
     f->reload();
     f->window->TS1->pmMSOutlook->trigger();
     f->window->TS1->pmEmail->trigger();
-    QCOMPARE(f->dialogs.messageTexts(), (QStringList{LangConst().stNoGroup, LangConst().stNoGroup}));
+    QCOMPARE(f->dialogs.messageTexts(), (QStringList{f->texts().stNoGroup, f->texts().stNoGroup}));
     QCOMPARE(f->dialogs.shown.size(), 2);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM CONTACTS").toInt(), 0);
   }

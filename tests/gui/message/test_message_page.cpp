@@ -336,7 +336,7 @@ void TestMessagePage::heldPreviewEndsWithEscape() {
   {
     Transaction rows(dm->KyvBase, Transaction::Ending::Commit);
     Query(rows, "EXECUTE BLOCK AS DECLARE K INTEGER = 0; BEGIN WHILE (K < 20000) DO BEGIN "
-                "INSERT INTO CONTACTS (ID, IDGROUP, NAME, PHONE) VALUES (GEN_ID(GEN_CONTACTS_ID, 1), 5, 'x', '1'); "
+                "INSERT INTO CONTACTS (ID, IDGROUP, NAME, PHONE) VALUES (GEN_ID(GEN_CONTACTS_ID, 1) + 100000, 5, 'x', '1'); "
                 "K = K + 1; END END")
         .execute();
   }

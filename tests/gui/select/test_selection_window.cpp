@@ -5,6 +5,7 @@
 
 #include "common/LangConstants.h"
 #include "data/DatabaseError.h"
+#include "gui/base/Guarded.h"
 #include "gui/base/Widgets.h"
 #include "gui/contacts/ContactsPage.h"
 #include "gui/message/MessageController.h"
@@ -167,7 +168,11 @@ private slots:
     QVERIFY(!selection().groupId().isValid());
     // Without a group the preview is refused rather than sent anywhere else.
     message().mmTemplate->setPlainText("[TEL]");
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, messages().TS3Show());
+    f->dialogs.shown.clear();
+    runGuarded(f->dialogs, [this] { messages().TS3Show(); });
+    QVERIFY(QTest::qWaitFor([this] { return !messages().previewFilling(); }));
+    QCOMPARE(f->dialogs.shown.size(), 1);
+    QCOMPARE(f->dialogs.shown.first().icon, Dialogs::Icon::Error);
   }
 };
 
