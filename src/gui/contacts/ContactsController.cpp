@@ -42,9 +42,11 @@ ContactsController::ContactsController(ContactsPage &page, RecordActions actions
 
   connectGuarded(dialogs_, &page, &NotifyingPage::shown, this, &ContactsController::TS1Show);
   connectGuarded(dialogs_, page.tbFields, &QToolButton::clicked, this, &ContactsController::tbFieldsClick);
-  connectGuarded(dialogs_, actInsert_.data(), &QAction::triggered, this, &ContactsController::ActInsertExecute);
+  connectGuarded(dialogs_, actInsert_.data(), &QAction::triggered, this,
+                 &ContactsController::ActInsertExecute);
   connectGuarded(dialogs_, actEdit_.data(), &QAction::triggered, this, &ContactsController::ActEditExecute);
-  connectGuarded(dialogs_, actDelete_.data(), &QAction::triggered, this, &ContactsController::ActDeleteExecute);
+  connectGuarded(dialogs_, actDelete_.data(), &QAction::triggered, this,
+                 &ContactsController::ActDeleteExecute);
   connect(qApp, &QApplication::focusChanged, this, &ContactsController::updateActions);
   watch(module.IBGroups);
   watch(module.IBContacts);

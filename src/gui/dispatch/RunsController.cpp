@@ -42,7 +42,8 @@ RunsController::RunsController(DispatchPage &page, Attachment &db, DispatchContr
     : QObject(parent), page_(page), db_(db), dispatch_(dispatch), dialogs_(dialogs), language_(language) {
   connectGuarded(dialogs_, page_.tbContinue, &QToolButton::clicked, this, &RunsController::tbContinueClick);
   connectGuarded(dialogs_, page_.tbRetry, &QToolButton::clicked, this, &RunsController::tbRetryClick);
-  connectGuarded(dialogs_, page_.butExportRun, &QPushButton::clicked, this, &RunsController::butExportRunClick);
+  connectGuarded(dialogs_, page_.butExportRun, &QPushButton::clicked, this,
+                 &RunsController::butExportRunClick);
   connectGuarded(dialogs_, page_.tvRuns, &QTreeWidget::currentItemChanged, this, [this] {
     showItems();
     updateActions();

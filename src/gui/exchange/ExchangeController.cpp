@@ -50,7 +50,8 @@ ExchangeController::ExchangeController(ContactsPage &page, TDModule &module, Dia
   mailJob_ = new BackgroundJob(dialogs_, this);
   connect(mailJob_, &BackgroundJob::ended, this, &ExchangeController::importEnded);
   connectGuarded(dialogs_, page.pmCSV2, &QAction::triggered, this, &ExchangeController::pmCSV2Click);
-  connectGuarded(dialogs_, page.pmMSOutlook, &QAction::triggered, this, &ExchangeController::pmMSOutlookClick);
+  connectGuarded(dialogs_, page.pmMSOutlook, &QAction::triggered, this,
+                 &ExchangeController::pmMSOutlookClick);
   connectGuarded(dialogs_, page.pmEmail, &QAction::triggered, this, &ExchangeController::pmEmailClick);
   connectGuarded(dialogs_, page.CSV1, &QAction::triggered, this, &ExchangeController::CSV1Click);
   connectGuarded(dialogs_, page.MSExcel1, &QAction::triggered, this, &ExchangeController::MSExcel1Click);

@@ -22,9 +22,12 @@ RecipientScopeBoxes::RecipientScopeBoxes(MessagePage &page, DataSet *groups, Rec
   if (groups_) {
     // Reading the rest of the groups may fail.
     connectGuarded(dialogs, groups_.data(), &DataSet::reset, this, &RecipientScopeBoxes::refillGroupList);
-    connectGuarded(dialogs, groups_.data(), &DataSet::rowChanged, this, &RecipientScopeBoxes::refillGroupList);
-    connectGuarded(dialogs, groups_.data(), &DataSet::rowsInserted, this, &RecipientScopeBoxes::refillGroupList);
-    connectGuarded(dialogs, groups_.data(), &DataSet::rowRemoved, this, &RecipientScopeBoxes::refillGroupList);
+    connectGuarded(dialogs, groups_.data(), &DataSet::rowChanged, this,
+                   &RecipientScopeBoxes::refillGroupList);
+    connectGuarded(dialogs, groups_.data(), &DataSet::rowsInserted, this,
+                   &RecipientScopeBoxes::refillGroupList);
+    connectGuarded(dialogs, groups_.data(), &DataSet::rowRemoved, this,
+                   &RecipientScopeBoxes::refillGroupList);
   }
   refillGroupList();
   showScope();

@@ -33,11 +33,14 @@ SettingsController::SettingsController(SendingPage *page, QWidget *window, TDMod
   connectGuarded(dialogs_, page_, &NotifyingPage::shown, this, &SettingsController::TS4Show);
   connectGuarded(dialogs_, page_, &NotifyingPage::hidden, this, &SettingsController::TS4Hide);
   connectGuarded(dialogs_, page_->TSOptions, &NotifyingPage::shown, this, &SettingsController::TSOptionsShow);
-  connectGuarded(dialogs_, page_->TSOptions, &NotifyingPage::hidden, this, &SettingsController::TSOptionsHide);
+  connectGuarded(dialogs_, page_->TSOptions, &NotifyingPage::hidden, this,
+                 &SettingsController::TSOptionsHide);
   connectGuarded(dialogs_, page_->TSInter, &NotifyingPage::shown, this, &SettingsController::TSInterShow);
-  connectGuarded(dialogs_, page_->butSaveSh, &QPushButton::clicked, this, &SettingsController::butSaveShClick);
+  connectGuarded(dialogs_, page_->butSaveSh, &QPushButton::clicked, this,
+                 &SettingsController::butSaveShClick);
   connectGuarded(dialogs_, page_->butSave, &QPushButton::clicked, this, &SettingsController::butSaveClick);
-  connectGuarded(dialogs_, page_->sbLogFile, &QToolButton::clicked, this, &SettingsController::sbLogFileClick);
+  connectGuarded(dialogs_, page_->sbLogFile, &QToolButton::clicked, this,
+                 &SettingsController::sbLogFileClick);
   connectGuarded(dialogs_, page_->butApply, &QPushButton::clicked, this, &SettingsController::butApplyClick);
   connect(page_->dbcbLog, &QCheckBox::toggled, this, &SettingsController::dbcbLogClick);
   connectGuarded(dialogs_, page_->dbcbLog, &QCheckBox::clicked, this,
