@@ -5,6 +5,7 @@
 #include "common/Cp1251.h"
 #include "compose/FieldPlaceholders.h"
 #include "compose/FormText.h"
+#include "compose/LanguageSet.h"
 #include "compose/RecipientQuery.h"
 #include "compose/Translit.h"
 #include "data/Attachment.h"
@@ -71,11 +72,12 @@ int main(int argc, char **argv) {
   fill(db, contacts);
 
   const QString query = RecipientQuery(RecipientScope{}).select(GetListFields(db));
-  const TMasNameValue placeholders = readFieldPlaceholders(db).table;
+  const SharedLanguage plain = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
   const QString templ = "Здравствуйте, [NAM]! Ваш номер [TEL], день рождения [BIR]. [FL1]";
-  TranslitTable translit;
-  translit.parse(cp1251::encode(QString("а-a\nб-b\nв-v\nд-d\nе-e\nж-zh\nз-z\nи-i\nк-k\nл-l\nм-m\nн-n\n"
-                                        "о-o\nп-p\nр-r\nс-s\nт-t\nу-u\nь-\nЗ-Z\nВ-V\nК-K\nП-P")));
+  auto transliterating = std::make_shared<LanguageSet>(*plain);
+  transliterating->translit.parse(
+      cp1251::encode(QString("а-a\nб-b\nв-v\nд-d\nе-e\nж-zh\nз-z\nи-i\nк-k\nл-l\nм-m\nн-n\n"
+                             "о-o\nп-p\nр-r\nс-s\nт-t\nу-u\nь-\nЗ-Z\nВ-V\nК-K\nП-P")));
 
   qsizetype rows = 0;
   TMasSMS messages;
@@ -87,8 +89,8 @@ int main(int argc, char **argv) {
                                        while (q.fetch())
                                          rows += q.row().size() > 0;
                                      },
-                                     [&] { messages = FormText(db, templ, query, placeholders, nullptr); },
-                                     [&] { FormText(db, templ, query, placeholders, &translit); }});
+                                     [&] { messages = FormText(db, templ, query, plain, false); },
+                                     [&] { FormText(db, templ, query, transliterating, true); }});
   const double fetch = t[0], form = t[1], formTranslit = t[2];
 
   // What the preview page does with the messages: one line each, set at once.

@@ -11,6 +11,7 @@
 #include "app/TFMain.h"
 #include "common/AppPaths.h"
 #include "common/Dialogs.h"
+#include "compose/CurrentLanguage.h"
 #include "data/DatabaseCreator.h"
 #include "data/Query.h"
 #include "data/TDModule.h"
@@ -90,8 +91,9 @@ int main(int argc, char **argv) {
   fill(module);
   module.openAt(path);
 
-  RowDialogs rowDialogs(module, dialogs);
-  TFMain window(dialogs, &module, &rowDialogs);
+  CurrentLanguage language;
+  RowDialogs rowDialogs(module, dialogs, language);
+  TFMain window(dialogs, language, &module, &rowDialogs);
   window.resize(1280, 800);
   window.show();
   QCoreApplication::processEvents();

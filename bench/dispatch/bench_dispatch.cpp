@@ -154,7 +154,7 @@ ServerComparison compareOverServer(QTemporaryDir &dir, QObject &context, int rec
 
   HoppingWindow window(context, dispatch_channel::Gateway, 0);
   window.base.templateText = QStringLiteral("Уважаемый [NAM]! Ваш заказ готов. Ваш магазин");
-  window.base.placeholders = readFieldPlaceholders(embedded).table;
+  window.base.language = LanguageSet().withPlaceholders(readFieldPlaceholders(embedded).table);
   std::vector<double> e, s, ratios;
   for (int round = 0; round < rounds; ++round) {
     const double te = timedRun(embedded, window);
@@ -210,7 +210,7 @@ int main(int argc, char **argv) {
   QObject context;
   HoppingWindow gatewayWindow(context, dispatch_channel::Gateway, 0);
   gatewayWindow.base.templateText = QStringLiteral("Уважаемый [NAM]! Ваш заказ готов. Ваш магазин");
-  gatewayWindow.base.placeholders = readFieldPlaceholders(db).table;
+  gatewayWindow.base.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
   gatewayWindow.base.filter = QStringLiteral("ID <= %1").arg(recipients);
 
   // Each round brackets the run between two update loops, so that the load of the shared
@@ -253,7 +253,7 @@ int main(int argc, char **argv) {
   HoppingWindow modemWindow(context, dispatch_channel::Modem, 1);
   modemWindow.base.templateText =
       QStringLiteral("Dear customer, your order [FL1] is ready for collection at our shop.");
-  modemWindow.base.placeholders = readFieldPlaceholders(db).table;
+  modemWindow.base.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
   modemWindow.base.filter = QStringLiteral("ID <= %1").arg(modemRecipients);
   const double modemRun = timedRun(db, modemWindow) / modemRecipients;
   if (modemWindow.lines != modemRecipients || int(modem.messages().size()) != 2 * modemRecipients)

@@ -235,7 +235,7 @@ int memoryChild(const QString &path, int group, const QString &url) {
   db.open(path);
   QObject context;
   CountingWindow window(context, group);
-  window.base.placeholders = readFieldPlaceholders(db).table;
+  window.base.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
   const Timed t = timedRun(db, window, {wide, 0});
   describe("memory run", window, t);
   std::printf("%ld %ld %.3f\n", peakKb(), window.lines, t.seconds);
@@ -311,7 +311,7 @@ int main(int argc, char **argv) {
       Attachment db;
       db.open(path);
       CountingWindow many(context, 1), few(context, 2);
-      many.base.placeholders = few.base.placeholders = readFieldPlaceholders(db).table;
+      many.base.language = few.base.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
       const auto check = [](const CountingWindow &w, int expected) {
         if (w.lines != expected) {
           std::fprintf(stderr, "expected %d lines, got %ld\n", expected, w.lines);

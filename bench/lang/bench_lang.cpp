@@ -6,7 +6,7 @@
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/LangConstants.h"
-#include "compose/Translit.h"
+#include "compose/LanguageSet.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,16 +85,17 @@ int main() {
               static_cast<long long>(keys.size()), perCallParse, cached, cached / perCallParse, parsedOnce,
               parsedOnce / perCallParse);
 
-  LoadTranslit(QStringLiteral("Russian"));
+  const SharedLanguage russian = LanguageSet::load(QStringLiteral("Russian"));
+  const TranslitTable &table = russian->translit;
   const QString message = QString::fromUtf8("Уважаемый Иван Петрович! Поздравляем вас с днём рождения и "
                                             "приглашаем в наш магазин: скидка 15% до конца недели. Ждём!");
-  if (scanTranslit(translitTable(), message) != Translit(message)) {
+  if (scanTranslit(table, message) != table.apply(message)) {
     std::printf("the two transliterations differ\n");
     return 1;
   }
   const double scanned =
-      bestMicros(2000, [&] { sink = sink + scanTranslit(translitTable(), message).size(); });
-  const double indexed = bestMicros(2000, [&] { sink = sink + Translit(message).size(); });
+      bestMicros(2000, [&] { sink = sink + scanTranslit(table, message).size(); });
+  const double indexed = bestMicros(2000, [&] { sink = sink + table.apply(message).size(); });
   std::printf("transliteration of %lld characters: rule scan %.2f us, index %.2f us, ratio %.3f\n",
               static_cast<long long>(message.size()), scanned, indexed, indexed / scanned);
   return 0;

@@ -10,7 +10,7 @@
 // character) for the CJK text, against the same bare editor.
 #include "common/AppPaths.h"
 #include "common/Cp1251.h"
-#include "compose/Translit.h"
+#include "compose/LanguageSet.h"
 #include "gui/message/TemplateEditorStatus.h"
 
 #include "shared/Median.h"
@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int templateLength = 100000;
+// The shipped Russian texts and transliteration table the status counts with.
+SharedLanguage russian;
 constexpr int keys = 21;
 
 // One keystroke at the end of the editor, with everything it causes (layout, repaint).
@@ -68,7 +70,7 @@ public:
       i += width - 1;
     }
     editor_->setExtraSelections(marks);
-    count_->setText(TemplateEditorStatus::countText(text, false));
+    count_->setText(TemplateEditorStatus::countText(text, nullptr));
   }
 
 private:
@@ -90,7 +92,7 @@ struct Editors {
                        static_cast<QWidget *>(translit), static_cast<QWidget *>(count)})
       layout->addWidget(w);
     status = former ? static_cast<QObject *>(new WholeTextStatus(template_, count))
-                    : new TemplateEditorStatus(template_, translit, count, &window);
+                    : new TemplateEditorStatus(template_, translit, count, [] { return russian; }, &window);
     window.resize(900, 700);
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);
@@ -125,7 +127,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   app_paths::overrideExecutableDir(QStringLiteral(BL_SOURCE_DIR));
-  LoadTranslit(QStringLiteral("Russian"));
+  russian = LanguageSet::load(QStringLiteral("Russian"));
 
   auto repeated = [](const QString &words) {
     QString text;

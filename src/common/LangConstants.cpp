@@ -49,16 +49,6 @@ std::span<const LangConstantKey> langConstantKeys() {
   return constantKeys;
 }
 
-LangConstants &LangConst() {
-  static LangConstants instance;
-  return instance;
-}
-
-QString &CurrentLang() {
-  static QString name = QStringLiteral("Russian");
-  return name;
-}
-
 QString langFilePath(const QString &lang) {
   return app_paths::findBesideExecutable(QStringLiteral("langs/") + lang + QStringLiteral(".ini"));
 }
@@ -111,16 +101,20 @@ void reloadLangFiles() {
   cache().files.clear();
 }
 
-void LoadLangConst(const QString &lang) {
-  const auto ini = langFile(lang);
+LangConstants LoadLangConst(const QString &lang) {
+  return LoadLangConst(*langFile(lang));
+}
+
+LangConstants LoadLangConst(const IniFile &file) {
   const auto builtin = builtinLangFile();
   const QString section = QStringLiteral("Constant");
-  LangConstants &constants = LangConst();
+  LangConstants constants;
   for (const auto &k : constantKeys) {
     const QString key = QString::fromLatin1(k.key);
-    const QString text = ini->readString(section, key);
+    const QString text = file.readString(section, key);
     constants.*k.member = text.isEmpty() ? builtin->readString(section, key) : text;
   }
+  return constants;
 }
 
 QString GetIniText(const QString &text) {

@@ -1,6 +1,7 @@
 #pragma once
-// The interface language: the current language name, the message texts of section
-// [Constant] of its language file, and cached reads of any language-file value.
+// The language files: the message texts of section [Constant] of a language, and cached
+// reads of any language-file value. Which language is in force is the main window's
+// (see compose/LanguageSet.h); nothing here changes with it.
 #include "common/IniFile.h"
 #include "common/TextFileCheck.h"
 
@@ -46,11 +47,6 @@ struct LangConstantKey {
 // The [Constant] keys with their members, in the order above.
 std::span<const LangConstantKey> langConstantKeys();
 
-// The process-wide message texts, owned for the main window; filled by LoadLangConst.
-LangConstants &LangConst();
-// The process-wide current language name; "Russian" until the settings file names another.
-QString &CurrentLang();
-
 // The language file of lang: "langs/<lang>.ini" beside the executable.
 QString langFilePath(const QString &lang);
 // The Russian language file built into the program.
@@ -67,9 +63,11 @@ QString langText(const QString &lang, const QString &section, const QString &key
 // Forgets every parsed language file, so the next read parses again.
 void reloadLangFiles();
 
-// Reads every [Constant] key of lang's file into LangConst(); a key the file lacks or leaves
-// empty gets its built-in text.
-void LoadLangConst(const QString &lang);
+// The texts of every [Constant] key of lang's file; a key the file lacks or leaves empty
+// gets its built-in text.
+LangConstants LoadLangConst(const QString &lang);
+// The same from a language file already parsed.
+LangConstants LoadLangConst(const IniFile &file);
 // Turns a language-file text into display text: each character with code 4 becomes a
 // carriage return (code 13), the line break of [MainText] values and stDelAllGroup.
 QString GetIniText(const QString &text);

@@ -36,8 +36,7 @@ bool looksLikeUtf8(QByteArrayView bytes) {
 
 } // namespace
 
-QString TextFileProblem::describe() const {
-  const LangConstants &t = LangConst();
+QString TextFileProblem::describe(const LangConstants &t) const {
   switch (kind) {
   case Kind::None:
     return {};

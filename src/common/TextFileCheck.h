@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct LangConstants;
+
 struct TextFileProblem {
   enum class Kind { None, Missing, Unreadable, Utf8, NotText, LongLine, RuleShape };
   Kind kind = Kind::None;
@@ -13,8 +15,8 @@ struct TextFileProblem {
   QString detail;     // the system's own error text, or the offending byte ("0x00")
 
   bool ok() const { return kind == Kind::None; }
-  // The reason in the interface language, for instance "файл не найден".
-  QString describe() const;
+  // The reason in the given language's texts, for instance "файл не найден".
+  QString describe(const LangConstants &texts) const;
 };
 
 struct CheckedTextFile {

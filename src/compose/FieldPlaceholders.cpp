@@ -35,8 +35,3 @@ QString GetListFields(Attachment &db) {
     return {};
   return names.join(QStringLiteral(", ")) + QStringLiteral(", ID");
 }
-
-TMasNameValue &placeholderTable() {
-  static TMasNameValue table;
-  return table;
-}

@@ -22,13 +22,10 @@ struct FieldPlaceholders {
   QList<FieldMenuEntry> menu;
 };
 
-// Reads every descriptor row once (start-up step of the main window).
+// Reads every descriptor row once (start-up step of the main window: the table then goes
+// into the language set, see LanguageSet).
 FieldPlaceholders readFieldPlaceholders(Attachment &db);
 
 // The column list of the contact query: every descriptor's NAMEDS in table order joined
 // with ", ", then ", ID"; empty when there are no descriptors.
 QString GetListFields(Attachment &db);
-
-// The process-wide placeholder table, built once when the main window is created and read
-// by every generation of messages (the dispatch worker included).
-TMasNameValue &placeholderTable();

@@ -5,18 +5,19 @@
 #include "common/Error.h"
 #include "common/MasNameValue.h"
 #include "compose/FieldFormatter.h"
+#include "compose/LanguageSet.h"
 
 #include <QString>
 
 class Attachment;
-class TranslitTable;
 
 // A template holding a character the Windows Cyrillic code page cannot hold: every text of
 // the system is kept and sent in that code page, so such a text is refused, never mangled.
 BL_ERROR_CLASS(TemplateTextError, AppError)
 
-// Throws TemplateTextError when text holds a character cp1251 has no place for.
-void requireCp1251Text(const QString &text);
+// Throws TemplateTextError, in the given texts, when text holds a character cp1251 has no
+// place for.
+void requireCp1251Text(const QString &text, const LangConstants &texts);
 
 // Replaces, for each placeholder table entry in table order, every occurrence of its code
 // with columnText(entry position). Occurrences are replaced left to right and the inserted
@@ -36,11 +37,11 @@ QString substitutePlaceholders(QString text, const TMasNameValue &placeholders, 
 }
 
 // Runs query (columns from GetListFields) on a private read transaction and returns one
-// message per row, in row order. Phone and Id come from the PHONE and ID columns when the
-// query has them. translit, when given, rewrites every message after substitution.
+// message per row, in row order, made with language's placeholder table. Phone and Id come
+// from the PHONE and ID columns when the query has them. With translit, the language's
+// transliteration table rewrites every message after substitution.
 // Database errors propagate (with the transaction released); a template cp1251 cannot hold
 // throws TemplateTextError, and a refused transliteration table TranslitFileError, before
 // the query runs: no message is made from either.
-TMasSMS FormText(Attachment &db, const QString &templateText, const QString &query,
-                 const TMasNameValue &placeholders, const TranslitTable *translit,
-                 const FieldFormatter &formatter = FieldFormatter());
+TMasSMS FormText(Attachment &db, const QString &templateText, const QString &query, SharedLanguage language,
+                 bool translit, const FieldFormatter &formatter = FieldFormatter());

@@ -4,20 +4,20 @@
 #include "compose/Translit.h"
 
 MessageStream::MessageStream(Attachment &db, const QString &templateText, const QString &query,
-                             const TMasNameValue &placeholders, const TranslitTable *translit,
-                             const FieldFormatter &formatter)
-    : templateText_(templateText), placeholders_(placeholders), translit_(translit), formatter_(formatter),
+                             SharedLanguage language, bool translit, const FieldFormatter &formatter)
+    : templateText_(templateText), language_(std::move(language)),
+      translit_(translit ? &language_->translit : nullptr), formatter_(formatter),
       transaction_(db, Transaction::Ending::Commit, Transaction::Access::ReadOnly), query_(transaction_, query) {
-  checkTexts(templateText_, translit_);
+  checkTexts(templateText_, *language_, translit);
   query_.open();
   phone_ = query_.columnIndex(QStringLiteral("PHONE"));
   id_ = query_.columnIndex(QStringLiteral("ID"));
 }
 
-void MessageStream::checkTexts(const QString &templateText, const TranslitTable *translit) {
-  requireCp1251Text(templateText);
-  if (translit && !translit->usable())
-    throw TranslitFileError(translit->refusal());
+void MessageStream::checkTexts(const QString &templateText, const LanguageSet &language, bool translit) {
+  requireCp1251Text(templateText, language.texts);
+  if (translit && !language.translit.usable())
+    throw TranslitFileError(language.translit.refusal());
 }
 
 TMasSMS MessageStream::next(int count) {
@@ -36,7 +36,7 @@ TMasSMS MessageStream::next(int count) {
                                                 : QString();
     };
     TRecSMS sms;
-    sms.Text = substitutePlaceholders(templateText_, placeholders_, columnText);
+    sms.Text = substitutePlaceholders(templateText_, language_->placeholders, columnText);
     if (translit_)
       sms.Text = translit_->apply(sms.Text);
     if (phone_ >= 0)

@@ -5,26 +5,27 @@
 // run without keeping the engine from clearing old record versions.
 #include "common/MasNameValue.h"
 #include "compose/FieldFormatter.h"
+#include "compose/LanguageSet.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
 
 #include <QString>
 
 class Attachment;
-class TranslitTable;
 
 class MessageStream {
 public:
-  // Checks the template and the transliteration table and opens the query: a template
-  // cp1251 cannot hold throws TemplateTextError, a refused table TranslitFileError, both
-  // before the query runs; database errors propagate.
-  MessageStream(Attachment &db, const QString &templateText, const QString &query,
-                const TMasNameValue &placeholders, const TranslitTable *translit,
-                const FieldFormatter &formatter = FieldFormatter());
+  // Checks the template and, when translit asks for it, the language's transliteration
+  // table, and opens the query: a template cp1251 cannot hold throws TemplateTextError, a
+  // refused table TranslitFileError, both before the query runs; database errors propagate.
+  // Every message is made with language's placeholders and table, whatever set is in force
+  // by then.
+  MessageStream(Attachment &db, const QString &templateText, const QString &query, SharedLanguage language,
+                bool translit, const FieldFormatter &formatter = FieldFormatter());
 
   // What the constructor checks before the query runs, for a caller that must know before
   // it changes anything.
-  static void checkTexts(const QString &templateText, const TranslitTable *translit);
+  static void checkTexts(const QString &templateText, const LanguageSet &language, bool translit);
 
   // The next messages in row order, at most count of them; fewer only at the end.
   TMasSMS next(int count);
@@ -32,8 +33,8 @@ public:
 
 private:
   QString templateText_;
-  TMasNameValue placeholders_;
-  const TranslitTable *translit_;
+  SharedLanguage language_;
+  const TranslitTable *translit_; // the language's, or null
   FieldFormatter formatter_;
   Transaction transaction_;
   Query query_;

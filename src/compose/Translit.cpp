@@ -90,14 +90,14 @@ TextFileProblem TranslitTable::check(QByteArrayView bytes) {
   return problem;
 }
 
-void TranslitTable::load(const QString &path) {
+void TranslitTable::load(const QString &path, const LangConstants &texts) {
   clear();
   const CheckedTextFile file = text_file_check::read(path, MaxLineLength);
   TextFileProblem problem = file.problem;
   if (problem.ok())
     problem = check(file.bytes);
   if (!problem.ok()) {
-    refusal_ = GetIniText(LangConst().stTranslitFile).arg(QDir::toNativeSeparators(path), problem.describe());
+    refusal_ = GetIniText(texts.stTranslitFile).arg(QDir::toNativeSeparators(path), problem.describe(texts));
     throw TranslitFileError(refusal_);
   }
   parse(file.bytes);
@@ -122,23 +122,6 @@ QString TranslitTable::apply(const QString &text) const {
   return result;
 }
 
-TranslitTable &translitTable() {
-  static TranslitTable table;
-  return table;
-}
-
 QString translitFilePath(const QString &lang) {
   return app_paths::findBesideExecutable(QStringLiteral("translit/") + lang + QStringLiteral(".trs"));
-}
-
-void LoadTranslit() {
-  LoadTranslit(CurrentLang());
-}
-
-void LoadTranslit(const QString &lang) {
-  translitTable().load(translitFilePath(lang));
-}
-
-QString Translit(const QString &text) {
-  return translitTable().apply(text);
 }

@@ -11,6 +11,8 @@
 
 #include <array>
 
+struct LangConstants;
+
 BL_ERROR_CLASS(TranslitFileError, AppError)
 
 // The rules of one transliteration file ("translit/<language>.trs", cp1251). Each non-empty
@@ -31,8 +33,8 @@ public:
   static TextFileProblem check(QByteArrayView bytes);
   // Replaces the rules with those of the file. A file that is missing, unreadable or fails
   // check() leaves the table empty and refused (see refusal()), and TranslitFileError says
-  // why in the interface language, naming the file.
-  void load(const QString &path);
+  // why in the given texts, naming the file.
+  void load(const QString &path, const LangConstants &texts);
   // Why the last load refused its file; empty while the table is usable. A refused table
   // must not be used for a message: it would send the text untransliterated.
   const QString &refusal() const { return refusal_; }
@@ -62,14 +64,5 @@ private:
   static std::array<qint32, denseLimit> emptyDense();
 };
 
-// The process-wide table, held for the main window and replaced at each language change.
-TranslitTable &translitTable();
 // "translit/<lang>.trs" beside the executable.
 QString translitFilePath(const QString &lang);
-// Rebuilds the process-wide table from the file of the current language (CurrentLang()).
-// Throws TranslitFileError when the file is refused; the table is then empty and refused.
-void LoadTranslit();
-// The same for a named language.
-void LoadTranslit(const QString &lang);
-// The text transliterated with the process-wide table; unchanged while the table is empty.
-QString Translit(const QString &text);

@@ -168,7 +168,7 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
     lastRun_ = request.run;
   }
   try {
-    MessageStream::checkTexts(p.run.templateText, p.run.translit ? &inputs.translitTable : nullptr);
+    MessageStream::checkTexts(p.run.templateText, *inputs.language, p.run.translit);
     p.columns = GetListFields(db_);
     if (p.running) {
       p.counts.waiting = countOf(db_, waitingIn(p.run.id));
@@ -220,7 +220,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   // The run's own recipients: those of its journal still waiting, in the query's order.
   MessageStream messages(db_, plan.run.templateText,
                          waitingIn(plan.run.id).select(plan.columns),
-                         inputs.placeholders, plan.run.translit ? &inputs.translitTable : nullptr);
+                         inputs.language, plan.run.translit);
   SendLoop::End end = SendLoop::End::Complete;
   QList<qint32> stillInFlight;
   {

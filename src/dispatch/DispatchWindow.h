@@ -2,9 +2,8 @@
 // What a run needs of the main window: the state it reads and the three steps that show the
 // run. The run calls these on its own thread; the window's side carries each call over to
 // the window thread and waits for it, so the run never touches a widget itself.
-#include "common/MasNameValue.h"
+#include "compose/LanguageSet.h"
 #include "compose/RecipientQuery.h"
-#include "compose/Translit.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +18,12 @@ constexpr int Modem = 1;
 // Read once at the start of a run.
 struct RunInputs {
   QString templateText;
-  TMasNameValue placeholders;
   bool translit = false; // the box asks for transliteration
-  // The language's transliteration table: a copy, so that a language change during the run
-  // cannot pull the table from under the worker. A run taken up again uses it when it was
+  // The language set in force at the start: the run's messages and checks take their
+  // placeholders, transliteration table and texts from it alone, so a language applied
+  // during the run changes none of them. A run taken up again uses its table when it was
   // transliterated, whatever the box says now.
-  TranslitTable translitTable;
+  SharedLanguage language = std::make_shared<const LanguageSet>();
   RecipientScope scope;
   QString filter; // the condition in force, empty when none
   int channel = dispatch_channel::Gateway;

@@ -1,11 +1,11 @@
 #include "select/FilterMenu.h"
 
-#include "common/LangConstants.h"
+#include "compose/LanguageSet.h"
 #include "data/DataSet.h"
 
-FilterMenuTexts FilterMenuTexts::current() {
-  return {LangConst().stBirthDay, LangConst().pmBreak,
-          langText(CurrentLang(), QStringLiteral("TMenuItem"), QStringLiteral("pmEdit"))};
+FilterMenuTexts FilterMenuTexts::of(const LanguageSet &language) {
+  return {language.texts.stBirthDay, language.texts.pmBreak,
+          language.text(QStringLiteral("TMenuItem"), QStringLiteral("pmEdit"))};
 }
 
 QList<FilterMenuItem> buildFilterMenu(DataSet &filters, bool filtered, int checkedId,

@@ -12,6 +12,7 @@
 #include <QString>
 
 class DataSet;
+struct LanguageSet;
 
 struct FilterMenuItem {
   enum class Action { ApplySaved, None, BirthDay, RemoveFilter, ListFilters };
@@ -29,8 +30,8 @@ struct FilterMenuTexts {
   QString birthDay;    // [Constant] stBirthDay
   QString breakFilter; // [Constant] pmBreak
   QString edit;        // [TMenuItem] pmEdit
-  // The texts of the current language.
-  static FilterMenuTexts current();
+  // The texts of a language.
+  static FilterMenuTexts of(const LanguageSet &language);
 };
 
 // filters: the saved filters (IBFilter), read whole without moving its current row; while

@@ -154,25 +154,24 @@ public:
 // The program's windows whose controls must all find a text; add each new window here.
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
 QList<std::pair<QString, WindowFactory>> windows(Dialogs &dialogs, CurrentLanguage &language) {
-  const auto set = [&language] { return language.set(); };
   return {
       {"main window", [&] { return std::make_unique<TFMain>(dialogs, language); }},
-      {"contact dialog", [&] { return std::make_unique<TFAddContact>(nullptr, dialogs, set()); }},
-      {"group dialog", [&] { return std::make_unique<TFAddGroup>(nullptr, dialogs, set()); }},
-      {"template dialog", [&] { return std::make_unique<TFAddTemplate>(nullptr, nullptr, dialogs, set()); }},
+      {"contact dialog", [&] { return std::make_unique<TFAddContact>(nullptr, dialogs, language.set()); }},
+      {"group dialog", [&] { return std::make_unique<TFAddGroup>(nullptr, dialogs, language.set()); }},
+      {"template dialog", [&] { return std::make_unique<TFAddTemplate>(nullptr, nullptr, dialogs, language.set()); }},
       {"template list",
-       [&] { return std::make_unique<TFListTemplate>("FListTemplate", nullptr, dialogs, set()); }},
-      {"filter list", [&] { return std::make_unique<TFListFilter>(nullptr, dialogs, set()); }},
-      {"filter name dialog", [&] { return std::make_unique<TFAddFilter>(nullptr, dialogs, set()); }},
+       [&] { return std::make_unique<TFListTemplate>("FListTemplate", nullptr, dialogs, language.set()); }},
+      {"filter list", [&] { return std::make_unique<TFListFilter>(nullptr, dialogs, language.set()); }},
+      {"filter name dialog", [&] { return std::make_unique<TFAddFilter>(nullptr, dialogs, language.set()); }},
       {"filter builder", [&] { return std::make_unique<FilterBuilderWindow>(dialogs, language); }},
-      {"port settings", [&] { return std::make_unique<TFSetCom>(nullptr, dialogs, set()); }},
+      {"port settings", [&] { return std::make_unique<TFSetCom>(nullptr, dialogs, language.set()); }},
       {"CSV import",
        [&] {
          static TDModule unopened; // the dialog only holds on to the data sets
          return std::make_unique<TFImportCSV>(unopened.KyvBase, unopened.IBGroups, unopened.IBContacts, dialogs,
-                                              set());
+                                              language.set());
        }},
-      {"timer", [&] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime(), dialogs, set()); }},
+      {"timer", [&] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime(), dialogs, language.set()); }},
   };
 }
 
@@ -269,7 +268,8 @@ void TestLangFiles::windowControls_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<int>("window");
   ScriptedDialogs dialogs;
-  const auto list = windows(dialogs);
+  CurrentLanguage language;
+  const auto list = windows(dialogs, language);
   for (int i = 0; i < list.size(); ++i)
     for (const char *lang : {"Russian", "English"})
       QTest::addRow("%s, %s", qPrintable(list[i].first), lang) << QString(lang) << i;

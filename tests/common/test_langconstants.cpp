@@ -43,7 +43,6 @@ void TestLangConstants::init() {
 void TestLangConstants::cleanup() {
   app_paths::overrideExecutableDir({});
   reloadLangFiles();
-  LangConst() = LangConstants();
 }
 
 void TestLangConstants::writeLangFile(const QString &lang, const QString &text) {
@@ -64,9 +63,9 @@ void TestLangConstants::loadLangConstReadsEveryKey() {
     text += QString::fromLatin1(k.key) + "=текст " + QString::fromLatin1(k.key) + "\r\n";
   writeLangFile("Test", text);
 
-  LoadLangConst("Test");
+  const LangConstants texts = LoadLangConst("Test");
   for (const auto &k : langConstantKeys())
-    QCOMPARE(LangConst().*k.member, "текст " + QString::fromLatin1(k.key));
+    QCOMPARE(texts.*k.member, "текст " + QString::fromLatin1(k.key));
 }
 
 // The program carries a text for every message it shows, so none is ever shown blank.
@@ -81,10 +80,10 @@ void TestLangConstants::builtinTextsCoverEveryKey() {
 
 void TestLangConstants::keysTheFileLacksGetTheBuiltinText() {
   writeLangFile("Test", "[Constant]\r\nstError=Fehler\r\nstDel=\r\n");
-  LoadLangConst("Test");
-  QCOMPARE(LangConst().stError, QString("Fehler"));
-  QCOMPARE(LangConst().stDel, builtinLangConstant("stDel"));           // present, but empty
-  QCOMPARE(LangConst().stDelGroup, builtinLangConstant("stDelGroup")); // absent
+  const LangConstants texts = LoadLangConst("Test");
+  QCOMPARE(texts.stError, QString("Fehler"));
+  QCOMPARE(texts.stDel, builtinLangConstant("stDel"));           // present, but empty
+  QCOMPARE(texts.stDelGroup, builtinLangConstant("stDelGroup")); // absent
   QVERIFY(langFileProblem("Test").ok());
 }
 
@@ -125,15 +124,15 @@ void TestLangConstants::damagedFile() {
     writeBytes("Test", bytes);
 
   QCOMPARE(langFileProblem("Test").kind, kind);
-  QCOMPARE(langFileProblem("Test").describe().isEmpty(), kind == TextFileProblem::Kind::None);
-  LoadLangConst("Test");
+  QCOMPARE(langFileProblem("Test").describe(LangConstants()).isEmpty(), kind == TextFileProblem::Kind::None);
+  const LangConstants texts = LoadLangConst("Test");
   for (const auto &k : langConstantKeys())
     if (qstrcmp(k.key, "stError") != 0)
-      QCOMPARE(LangConst().*k.member, builtinLangConstant(k.key));
+      QCOMPARE(texts.*k.member, builtinLangConstant(k.key));
   if (bytes.contains("stError"))
-    QCOMPARE(LangConst().stError.size(), qsizetype(IniFile::MaxValueLength));
+    QCOMPARE(texts.stError.size(), qsizetype(IniFile::MaxValueLength));
   else
-    QCOMPARE(LangConst().stError, builtinLangConstant("stError"));
+    QCOMPARE(texts.stError, builtinLangConstant("stError"));
   QCOMPARE(langText("Test", "TForm", "FMain"),
            restOfFileUsed ? QString("Mein Fenster") : builtinLangFile()->readString("TForm", "FMain"));
   QVERIFY(!langText("Test", "TForm", "FMain").isEmpty());

@@ -1,6 +1,7 @@
 // Which bytes pass as a text file of the system (cp1251, written by people) and why the
 // others are refused.
 #include "common/Cp1251.h"
+#include "common/LangConstants.h"
 #include "common/TextFileCheck.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ private slots:
     QCOMPARE(problem.detail, detail);
     QCOMPARE(problem.ok(), kind == Kind::None);
     // Every refusal has a reason to show.
-    QCOMPARE(problem.describe().isEmpty(), kind == Kind::None);
+    QCOMPARE(problem.describe(LangConstants()).isEmpty(), kind == Kind::None);
   }
 
   void randomBytesAreNoText() {

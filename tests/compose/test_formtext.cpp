@@ -5,6 +5,7 @@
 #include "common/LangConstants.h"
 #include "compose/FieldPlaceholders.h"
 #include "compose/FormText.h"
+#include "compose/LanguageSet.h"
 #include "compose/MessageCount.h"
 #include "compose/Templates.h"
 #include "compose/Translit.h"
@@ -28,6 +29,14 @@ const QString allColumns = QStringLiteral(
 // and time rules can be seen too.
 TMasNameValue testPlaceholders() {
   return {{0, "[TEL]"}, {1, "[NAM]"}, {2, "[BIR]"}, {3, "[FL1]"}, {7, "[SND]"}, {9, "[TMS]"}};
+}
+
+// A language set of the built-in texts with these tables.
+SharedLanguage languageWith(const TMasNameValue &placeholders, const TranslitTable &translit = {}) {
+  auto language = std::make_shared<LanguageSet>();
+  language->placeholders = placeholders;
+  language->translit = translit;
+  return language;
 }
 } // namespace
 
@@ -151,7 +160,7 @@ void TestFormText::formText() {
   TranslitTable table;
   table.parse(cp1251::encode(QString("Д-D\nо-o\nр-r\nг-g\nй-i\nИ-I\nв-v\nа-a\nн-n\n")));
   const TMasSMS sms = FormText(f->db, templ, "SELECT " + allColumns + " FROM CONTACTS" + where,
-                               testPlaceholders(), translit ? &table : nullptr);
+                               languageWith(testPlaceholders(), table), translit);
   QStringList texts;
   for (const TRecSMS &m : sms)
     texts.append(m.Text);
@@ -159,7 +168,7 @@ void TestFormText::formText() {
 }
 
 void TestFormText::everyRowGetsPhoneAndIdEvenWithoutPlaceholders() {
-  const TMasSMS sms = FormText(f->db, "x", "SELECT " + allColumns + " FROM CONTACTS", {}, nullptr);
+  const TMasSMS sms = FormText(f->db, "x", "SELECT " + allColumns + " FROM CONTACTS", languageWith({}), false);
   QCOMPARE(sms.size(), 4);
   QList<QPair<QString, int>> got;
   for (const TRecSMS &m : sms) {
@@ -174,16 +183,19 @@ void TestFormText::everyRowGetsPhoneAndIdEvenWithoutPlaceholders() {
 void TestFormText::refusesTextOutsideCp1251() {
   const QList<std::pair<QString, QString>> cases{
       {"Привет ☺", "☺"}, {"ok \U0001F600", "\U0001F600"}, {"中", "中"}};
+  auto language = std::make_shared<LanguageSet>();
+  language->placeholders = testPlaceholders();
+  language->texts.stCharTemplate = "Zeichen %1 an Stelle %2";
   for (const auto &[bad, character] : cases) {
     try {
-      FormText(f->db, bad, "SELECT " + allColumns + " FROM CONTACTS", testPlaceholders(), nullptr);
+      FormText(f->db, bad, "SELECT " + allColumns + " FROM CONTACTS", language, false);
       QFAIL("a text outside cp1251 was accepted");
     } catch (const TemplateTextError &e) {
-      // The whole character, in the interface language.
-      QCOMPARE(e.text(), LangConst().stCharTemplate.arg(character).arg(bad.indexOf(character) + 1));
+      // The whole character, in the texts of the language set.
+      QCOMPARE(e.text(), language->texts.stCharTemplate.arg(character).arg(bad.indexOf(character) + 1));
     }
   }
-  requireCp1251Text("Привет, [NAM]! № €"); // everything here has a place in cp1251
+  requireCp1251Text("Привет, [NAM]! № €", LangConstants()); // everything here has a place in cp1251
 }
 
 // A table whose file was refused makes no message at all, rather than untransliterated ones.
@@ -194,22 +206,23 @@ void TestFormText::refusedTranslitTableMakesNoMessage() {
   file.write(QString("в-v\r\n").toUtf8());
   file.close();
   TranslitTable table;
-  QVERIFY_THROWS_EXCEPTION(TranslitFileError, table.load(file.fileName()));
+  QVERIFY_THROWS_EXCEPTION(TranslitFileError, table.load(file.fileName(), LangConstants()));
   try {
-    FormText(f->db, "Привет", "SELECT " + allColumns + " FROM CONTACTS", testPlaceholders(), &table);
+    FormText(f->db, "Привет", "SELECT " + allColumns + " FROM CONTACTS", languageWith(testPlaceholders(), table),
+             true);
     QFAIL("messages were made with a refused table");
   } catch (const TranslitFileError &e) {
     QCOMPARE(e.text(), table.refusal());
   }
-  QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", {}, nullptr).size(), 1);
+  QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", languageWith({}), false).size(), 1);
 }
 
 void TestFormText::databaseErrorPropagates() {
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "", {}, nullptr));
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "", languageWith({}), false));
   QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                           FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE (NOSUCH = 1)", {}, nullptr));
+                           FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE (NOSUCH = 1)", languageWith({}), false));
   // The connection is still fine afterwards: the failed statement's transaction was released.
-  QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", {}, nullptr).size(), 1);
+  QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", languageWith({}), false).size(), 1);
 }
 
 void TestFormText::parts_data() {
@@ -338,7 +351,7 @@ void TestFormText::emptyDescriptorsGiveEmptyColumnList() {
   QCOMPARE(GetListFields(f->db), QString());
   QVERIFY(readFieldPlaceholders(f->db).table.isEmpty());
   // A query built on the empty list fails in the database and reaches the caller.
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "SELECT  FROM CONTACTS", {}, nullptr));
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "SELECT  FROM CONTACTS", languageWith({}), false));
 }
 
 QTEST_GUILESS_MAIN(TestFormText)

@@ -2,6 +2,7 @@
 #include "common/AppPaths.h"
 #include "common/Cp1251.h"
 #include "common/LangConstants.h"
+#include "compose/LanguageSet.h"
 #include "compose/Translit.h"
 
 #include <QDir>
@@ -26,15 +27,13 @@ private slots:
   void damagedFileIsRefused_data();
   void damagedFileIsRefused();
   void soundFileAfterARefusal();
-  void loadTranslitUsesCurrentLanguage();
+  void languageSetTakesItsLanguagesTable();
   void shippedTables_data();
   void shippedTables();
 };
 
 void TestTranslit::cleanup() {
   app_paths::overrideExecutableDir({});
-  CurrentLang() = QStringLiteral("Russian");
-  translitTable().clear();
 }
 
 void TestTranslit::apply_data() {
@@ -128,7 +127,7 @@ void TestTranslit::damagedFileIsRefused_data() {
 }
 
 // A file that fails its check leaves the table empty and refused, and the error names the
-// file and the reason in the interface language; the text is never rewritten with it.
+// file and the reason in the texts given; the text is never rewritten with it.
 void TestTranslit::damagedFileIsRefused() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, reason);
@@ -144,7 +143,7 @@ void TestTranslit::damagedFileIsRefused() {
   QVERIFY(table.usable());
   QString text;
   try {
-    table.load(path);
+    table.load(path, LangConstants());
     QFAIL("a damaged file loaded");
   } catch (const TranslitFileError &error) {
     text = error.text();
@@ -166,17 +165,19 @@ void TestTranslit::soundFileAfterARefusal() {
   file.write(QString("в-v\r\n").toUtf8());
   file.close();
   TranslitTable table;
-  QVERIFY_THROWS_EXCEPTION(TranslitFileError, table.load(path));
+  QVERIFY_THROWS_EXCEPTION(TranslitFileError, table.load(path, LangConstants()));
   QVERIFY(!table.usable());
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(w("в-v\r\n"));
   file.close();
-  table.load(path);
+  table.load(path, LangConstants());
   QVERIFY(table.usable());
   QCOMPARE(table.apply("Привет"), QString("Приvет"));
 }
 
-void TestTranslit::loadTranslitUsesCurrentLanguage() {
+// A language set holds the table of its own language's file; a set whose file is missing
+// holds a refused table and says why among its problems.
+void TestTranslit::languageSetTakesItsLanguagesTable() {
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkpath("translit"));
   QFile file(dir.filePath("translit/Test.trs"));
@@ -185,13 +186,16 @@ void TestTranslit::loadTranslitUsesCurrentLanguage() {
   file.close();
   app_paths::overrideExecutableDir(dir.path());
 
-  CurrentLang() = "Test";
-  LoadTranslit();
-  QCOMPARE(Translit("жук"), QString("zhук"));
+  const SharedLanguage test = LanguageSet::load("Test");
+  QCOMPARE(test->translit.apply("жук"), QString("zhук"));
+  QVERIFY(test->translit.usable());
 
-  CurrentLang() = "Absent";
-  QVERIFY_THROWS_EXCEPTION(TranslitFileError, LoadTranslit());
-  QCOMPARE(Translit("жук"), QString("жук"));
+  const SharedLanguage absent = LanguageSet::load("Absent");
+  QVERIFY(!absent->translit.usable());
+  QCOMPARE(absent->translit.apply("жук"), QString("жук"));
+  QVERIFY(absent->problems.contains(absent->translit.refusal()));
+  // The first set is untouched by the second.
+  QCOMPARE(test->translit.apply("жук"), QString("zhук"));
 }
 
 void TestTranslit::shippedTables_data() {
@@ -205,18 +209,19 @@ void TestTranslit::shippedTables_data() {
 void TestTranslit::shippedTables() {
   QFETCH(QString, lang);
   app_paths::overrideExecutableDir(qEnvironmentVariable("BL_SOURCE_DIR"));
-  LoadTranslit(lang);
+  const SharedLanguage language = LanguageSet::load(lang);
+  const auto transliterated = [&language](const QString &text) { return language->translit.apply(text); };
 
   QString alphabet;
   for (char16_t c = u'А'; c <= u'я'; ++c)
     alphabet += QChar(c);
   alphabet += "Ёё";
-  const QString latin = Translit(alphabet);
+  const QString latin = transliterated(alphabet);
   for (const QChar c : latin)
     QVERIFY2(c.unicode() < 0x80 && c.isLetter(), qPrintable(latin));
-  QCOMPARE(Translit(latin), latin);
-  QCOMPARE(Translit("Щука"), QString("Shchuka"));
-  QCOMPARE(Translit("Съешь «Ёжика» — 5 шт."), QString("Sesh \"Yozhika\" - 5 sht."));
+  QCOMPARE(transliterated(latin), latin);
+  QCOMPARE(transliterated("Щука"), QString("Shchuka"));
+  QCOMPARE(transliterated("Съешь «Ёжика» — 5 шт."), QString("Sesh \"Yozhika\" - 5 sht."));
 }
 
 QTEST_GUILESS_MAIN(TestTranslit)

@@ -188,7 +188,7 @@ private:
     app_paths::overrideExecutableDir(folder);
     RunInputs inputs;
     inputs.templateText = QStringLiteral("[NAM]");
-    inputs.placeholders = readFieldPlaceholders(module_.KyvBase).table;
+    inputs.language = LanguageSet().withPlaceholders(readFieldPlaceholders(module_.KyvBase).table);
     inputs.scope = {false, true, module_.IBGroups.value(QStringLiteral("ID"))};
     window_ = std::make_unique<QuietWindow>(inputs);
     run_ = std::make_unique<DispatchRun>(module_.KyvBase, *window_);

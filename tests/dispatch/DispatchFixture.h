@@ -216,7 +216,7 @@ inline RunInputs runInputs(Attachment &db, const QString &templateText,
                            int channel = dispatch_channel::Gateway, int portNumber = 0) {
   RunInputs in;
   in.templateText = templateText;
-  in.placeholders = readFieldPlaceholders(db).table;
+  in.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
   in.channel = channel;
   in.portNumber = portNumber;
   return in;

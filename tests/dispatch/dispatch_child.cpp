@@ -74,7 +74,7 @@ int main(int argc, char **argv) {
     db.open(args[0]);
     PrintingWindow window;
     window.inputs.templateText = QStringLiteral("[NAM]");
-    window.inputs.placeholders = readFieldPlaceholders(db).table;
+    window.inputs.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
     window.inputs.scope = {false, true, args[2].toInt()};
     DispatchRun run(db, window);
     window.run = &run;

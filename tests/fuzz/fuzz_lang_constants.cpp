@@ -19,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fuzz::fail("the language file can be written", file.errorString());
   }
   reloadLangFiles(); // the file may keep its size and time stamp from one input to the next
-  LoadLangConst(QStringLiteral("fuzz")); // file names match regardless of case
+  const LangConstants texts = LoadLangConst(QStringLiteral("fuzz")); // file names match regardless of case
   // A refused file is not read at all; a sound one gives its texts, and a key it lacks or leaves
   // empty keeps its built-in text.
   const bool used = langFileProblem(QStringLiteral("fuzz")).ok();
   const IniFile bytesRead = used ? IniFile::fromBytes(input) : IniFile::fromBytes({});
   for (const LangConstantKey &k : langConstantKeys()) {
-    const QString &text = LangConst().*k.member;
+    const QString &text = texts.*k.member;
     const QString fileText = bytesRead.readString(QStringLiteral("Constant"), QString::fromLatin1(k.key));
     FUZZ_CHECK(text == (fileText.isEmpty() ? builtinLangConstant(k.key) : fileText),
                QString::fromLatin1(k.key));

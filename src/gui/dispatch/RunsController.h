@@ -8,6 +8,7 @@
 #include <QObject>
 
 class Attachment;
+class CurrentLanguage;
 class Dialogs;
 class DispatchController;
 class DispatchPage;
@@ -17,7 +18,7 @@ class RunsController : public QObject {
 public:
   // Turns the runs whose program died into interrupted ones, then lists the journal.
   RunsController(DispatchPage &page, Attachment &db, DispatchController &dispatch, Dialogs &dialogs,
-                 QObject *parent = nullptr);
+                 const CurrentLanguage &language, QObject *parent = nullptr);
 
   // Reads the journal again and chooses run (0: the newest).
   void reload(qint32 run = 0);
@@ -35,4 +36,5 @@ private:
   Attachment &db_;
   DispatchController &dispatch_;
   Dialogs &dialogs_;
+  const CurrentLanguage &language_;
 };

@@ -78,8 +78,8 @@ private:
 // Looks at the lines the editor changed: marks the characters cp1251 lacks and counts.
 class TemplateEditorStatus::Marker : public QSyntaxHighlighter {
 public:
-  Marker(QTextDocument *document, std::shared_ptr<Totals> totals, QCheckBox *translit)
-      : QSyntaxHighlighter(document), totals_(std::move(totals)), translit_(translit) {
+  Marker(QTextDocument *document, std::shared_ptr<Totals> totals, QCheckBox *translit, LanguageSource language)
+      : QSyntaxHighlighter(document), totals_(std::move(totals)), translit_(translit), language_(std::move(language)) {
     bad_.setBackground(Qt::red);
     bad_.setForeground(Qt::white);
   }
@@ -107,7 +107,7 @@ protected:
       }
     }
     const bool transliterated = translit_->isChecked();
-    const QString counted = transliterated ? Translit(text) : text;
+    const QString counted = transliterated ? language_()->translit.apply(text) : text;
     figures.characters = counted.size();
     if (const std::optional<int> septets = sms_split::septetLength(counted))
       figures.septets = *septets;
@@ -122,13 +122,14 @@ protected:
 private:
   std::shared_ptr<Totals> totals_;
   QCheckBox *translit_;
+  LanguageSource language_;
   QTextCharFormat bad_;
 };
 
 TemplateEditorStatus::TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *translit, QLabel *count,
-                                           QObject *parent)
-    : QObject(parent), editor_(editor), translit_(translit), count_(count),
-      totals_(std::make_shared<Totals>()), marker_(new Marker(editor->document(), totals_, translit)) {
+                                           LanguageSource language, QObject *parent)
+    : QObject(parent), editor_(editor), translit_(translit), count_(count), totals_(std::make_shared<Totals>()),
+      marker_(new Marker(editor->document(), totals_, translit, std::move(language))) {
   marker_->setParent(this);
   connect(editor_, &QPlainTextEdit::textChanged, this, &TemplateEditorStatus::update);
   connect(translit_, &QCheckBox::toggled, this, &TemplateEditorStatus::refresh);
@@ -138,10 +139,10 @@ TemplateEditorStatus::TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *tr
 // The lines keep the totals alive for as long as the editor lives on.
 TemplateEditorStatus::~TemplateEditorStatus() = default;
 
-QString TemplateEditorStatus::countText(const QString &text, bool translit) {
+QString TemplateEditorStatus::countText(const QString &text, const TranslitTable *translit) {
   // Placeholders stay as typed: the count is that of the template itself.
-  const QString counted = translit ? Translit(text) : text;
-  const qint64 parts = message_count::partsOfText(counted, translit);
+  const QString counted = translit ? translit->apply(text) : text;
+  const qint64 parts = message_count::partsOfText(counted, translit != nullptr);
   return QStringLiteral("%1 / %2 SMS").arg(counted.size()).arg(parts);
 }
 

@@ -6,26 +6,32 @@
 // A keystroke costs what the editor itself spends on it: the figures are kept per line
 // (text block) and only the lines a change touches are looked at again, as the editor
 // lays out only those.
+#include "compose/CurrentLanguage.h"
+
 #include <QObject>
 
 #include <memory>
 
 class QCheckBox;
+class TranslitTable;
 class QLabel;
 class QPlainTextEdit;
 
 class TemplateEditorStatus : public QObject {
   Q_OBJECT
 public:
-  TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *translit, QLabel *count, QObject *parent = nullptr);
+  // language: the transliteration table of the set in force counts when the box is ticked.
+  TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *translit, QLabel *count, LanguageSource language,
+                       QObject *parent = nullptr);
   ~TemplateEditorStatus() override;
 
   // Looks at every line again: after the transliteration box or table changed.
   void refresh();
   // Shows the figures as they stand.
   void update();
-  // The count text for a template: "<characters> / <parts> SMS".
-  static QString countText(const QString &text, bool translit);
+  // The count text for a template: "<characters> / <parts> SMS", transliterated with translit
+  // when one is given.
+  static QString countText(const QString &text, const TranslitTable *translit);
 
   struct Totals;
 

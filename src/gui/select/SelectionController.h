@@ -16,6 +16,7 @@
 #include <functional>
 
 class ContactsPage;
+class CurrentLanguage;
 class Dialogs;
 class QAction;
 class RecipientSelection;
@@ -29,8 +30,8 @@ public:
 
   // today: the date of the birthday selection (the system date when empty).
   SelectionController(ContactsPage &page, TDModule &module, RowDialogs &rowDialogs,
-                      RecipientSelection &selection, Dialogs &dialogs, Clock today = {},
-                      QObject *parent = nullptr);
+                      RecipientSelection &selection, Dialogs &dialogs, const CurrentLanguage &language,
+                      Clock today = {}, QObject *parent = nullptr);
   ~SelectionController() override;
 
   FilterCommands &commands() { return commands_; }
@@ -53,6 +54,7 @@ private:
   RowDialogs &rowDialogs_;
   RecipientSelection &selection_;
   Dialogs &dialogs_;
+  const CurrentLanguage &language_;
   Clock today_;
   FilterCommands commands_;
 };

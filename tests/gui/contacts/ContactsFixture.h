@@ -4,6 +4,7 @@
 // controller, shipped language files, and scripted message boxes. Rows are set up with plain statements;
 // dialogs opened by row events are answered by a callback run once the dialog is up.
 #include "app/TFMain.h"
+#include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
 #include "gui/base/RowDialogs.h"
 #include "gui/base/TFParentAdd.h"
@@ -26,11 +27,14 @@ public:
 
   AppFolder folder;
   ScriptedDialogs dialogs;
+  CurrentLanguage language; // the window applies the one kyv.ini names
   std::unique_ptr<TDModule> module;
   std::unique_ptr<RowDialogs> rowDialogs;
   std::unique_ptr<TFMain> window;
 
   ContactsController &controller() const;
+  // The message texts of the language in force.
+  const LangConstants &texts() const { return language.set()->texts; }
 
   // Committed rows, then the data sets read again.
   int addGroup(const QString &name, int contacts = 0);

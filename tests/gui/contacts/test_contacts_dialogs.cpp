@@ -471,7 +471,7 @@ private slots:
   // outside any dialog, so the row event opens the rename dialog).
   void typingStartsAnEdit() {
     f->addGroup("Old");
-    DBEdit edit(f->dialogs);
+    DBEdit edit(f->dialogs, f->language.source());
     edit.bind(&f->module->IBGroups, "NAME");
     QCOMPARE(edit.text(), QStringLiteral("Old"));
     DataSet::State during = DataSet::State::Browse;

@@ -21,6 +21,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -140,10 +142,10 @@ private slots:
     f_->window->StatusPanel1->setText(QStringLiteral("old"));
     QTest::mouseClick(page().tbStart, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(gateway_->requests().size(), 1, runTimeout);
-    QCOMPARE(caption(), LangConst().stStop);
+    QCOMPARE(caption(), f_->texts().stStop);
     QCOMPARE(page().pbSend->maximum(), 4);
     // The live figures: one message in the air, no pace known yet.
-    QCOMPARE(page().lbRunFigures->text(), LangConst().stRunFigures.arg(1).arg(QLocale().toString(0.0, 'f', 1), "-"));
+    QCOMPARE(page().lbRunFigures->text(), f_->texts().stRunFigures.arg(1).arg(QLocale().toString(0.0, 'f', 1), "-"));
     QVERIFY(f_->window->StatusPanel1->text().isEmpty());
     QVERIFY(controller().running());
     release.release();
@@ -194,7 +196,7 @@ private slots:
     QTest::mouseClick(page().tbStart, Qt::LeftButton);         // stop
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, runTimeout);
-    QCOMPARE(dialogTexts(), QStringList{LangConst().stASendStop});
+    QCOMPARE(dialogTexts(), QStringList{f_->texts().stASendStop});
     QCOMPARE(status(ids_[1]), (QVariantList{1, 1, 0, 60}));
     QCOMPARE(status(ids_[2]), (QVariantList{2, 0, 0, QVariant()}));
     QCOMPARE(status(ids_[3]), (QVariantList{2, 0, 0, QVariant()}));
@@ -203,6 +205,51 @@ private slots:
     gateway_->answerWith(accepted({61, 0, 1}));
     runToEnd();
     QCOMPARE(status(ids_[3]), (QVariantList{1, 1, 0, 61}));
+  }
+
+  // The operator applies another language while a run goes: the page's figures and the
+  // run's closing message stay in the language the run started with; the next run speaks
+  // the new one.
+  void languageAppliedDuringRunStaysOutOfIt() {
+    QSemaphore inHand, release;
+    gateway_->setResponder([&](const ReceivedRequest &r) {
+      if (r.body.contains("79001234502")) {
+        inHand.release();
+        release.acquire();
+      }
+      return accepted({60, 0, 1});
+    });
+    const SharedLanguage started = f_->language.set();
+    QCOMPARE(started->name, QStringLiteral("English"));
+    QSignalSpy ended(&controller(), &DispatchController::runEnded);
+    QTest::mouseClick(page().tbStart, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(inHand.available() > 0, runTimeout);
+    SendingPage &sending = *f_->window->TS4;
+    sending.cbxLang->setCurrentIndex(sending.cbxLang->findText(QStringLiteral("Russian")));
+    sending.butApply->click();
+    const SharedLanguage applied = f_->language.set();
+    QCOMPARE(applied->name, QStringLiteral("Russian"));
+    QVERIFY(applied->texts.stASendStop != started->texts.stASendStop);
+    QVERIFY(applied->texts.stRunSummary != started->texts.stRunSummary);
+    QTest::mouseClick(page().tbStart, Qt::LeftButton); // stop
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, runTimeout);
+    QCOMPARE(dialogTexts(), QStringList{started->texts.stASendStop});
+    // The figures in the run's own words, with whatever counts it ended on.
+    const auto inWordsOf = [this](const SharedLanguage &language) {
+      static const QRegularExpression number(QStringLiteral("\\d+"));
+      QStringList counts;
+      for (const QRegularExpressionMatch &m : number.globalMatch(page().lbRunSummary->text()))
+        counts << m.captured();
+      return counts.size() == 3 ? language->texts.stRunSummary.arg(counts[0], counts[1], counts[2]) : QString();
+    };
+    QCOMPARE(page().lbRunSummary->text(), inWordsOf(started));
+
+    f_->dialogs.clear();
+    gateway_->answerWith(accepted({61, 0, 1}));
+    runToEnd();
+    QCOMPARE(page().lbRunSummary->text(), applied->texts.stRunSummary.arg(4).arg(0).arg(0));
+    QVERIFY(dialogTexts().isEmpty());
   }
 
   // While the timer is armed a press disarms it and starts nothing.
@@ -328,7 +375,7 @@ private slots:
     ports_->map(1, QStringLiteral("/dev/no-such-modem"));
     sending.gsmPage->butRefreshClick(); // the automatic search alone
     runToEnd();
-    QCOMPARE(dialogTexts(), QStringList{LangConst().erFindPort});
+    QCOMPARE(dialogTexts(), QStringList{f_->texts().erFindPort});
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
     QCOMPARE(caption(), controller().startButton().savedStartCaption());
 

@@ -1,0 +1,27 @@
+#include "compose/LanguageSet.h"
+
+#include <QDir>
+
+SharedLanguage LanguageSet::load(const QString &lang, const TMasNameValue &placeholders) {
+  auto set = std::make_shared<LanguageSet>();
+  set->name = lang;
+  set->file = langFile(lang);
+  set->texts = LoadLangConst(*set->file);
+  set->placeholders = placeholders;
+  // Described in the texts just read, so the operator reads them in the language applied.
+  if (const TextFileProblem problem = langFileProblem(lang); !problem.ok())
+    set->problems << GetIniText(set->texts.stLangFile)
+                         .arg(QDir::toNativeSeparators(langFilePath(lang)), problem.describe(set->texts));
+  try {
+    set->translit.load(translitFilePath(lang), set->texts);
+  } catch (const TranslitFileError &error) {
+    set->problems << error.text();
+  }
+  return set;
+}
+
+SharedLanguage LanguageSet::withPlaceholders(const TMasNameValue &table) const {
+  auto set = std::make_shared<LanguageSet>(*this);
+  set->placeholders = table;
+  return set;
+}
