@@ -26,6 +26,6 @@ struct FieldPlaceholders {
 // into the language set, see LanguageSet).
 FieldPlaceholders readFieldPlaceholders(Attachment &db);
 
-// The column list of the contact query: every descriptor's NAMEDS in table order joined
+// The column list of the contact query: every descriptor's NAMEDS in key order joined
 // with ", ", then ", ID"; empty when there are no descriptors.
 QString GetListFields(Attachment &db);

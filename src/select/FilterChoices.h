@@ -1,6 +1,6 @@
 #pragma once
 // What the five rows of the filter builder offer: the contact columns of RB_FIELDS and the
-// comparisons of RB_OPER, both in the order the tables return their rows, with the texts
+// comparisons of RB_OPER, both in key order (as IBFields and IBOper read them), with the texts
 // the lists show in the current language. Positions match throughout: entry k of a field
 // list stands for fieldNames[k], entry k of an operator list for comparison k.
 #include <QString>
@@ -17,5 +17,5 @@ struct FilterChoices {
   static FilterChoices read(DataSet &fields, DataSet &operators, const QString &lang);
 };
 
-// NAMEDS of every row of the field descriptors, in table order.
+// NAMEDS of every row of the field descriptors, in key order.
 QStringList readFieldNames(DataSet &fields);

@@ -6,7 +6,7 @@
 // changes nothing. The condition text itself is the select core's (FilterBuilder).
 //
 // The lists are filled once, when the dialog is made: the fields from the field
-// descriptors and the comparisons from the operator rows, both in table order, with the
+// descriptors and the comparisons from the operator rows, both in key order, with the
 // texts of the dialog's language. A new dialog has no selection in any row, empty values
 // and "all rows" ticked.
 #include "gui/base/TFParentForm.h"
