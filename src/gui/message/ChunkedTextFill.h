@@ -14,7 +14,7 @@ public:
   explicit ChunkedTextFill(QPlainTextEdit *box, QObject *parent = nullptr);
 
   // Lines added per slice.
-  static constexpr qsizetype SliceLines = 5000;
+  static constexpr qsizetype SliceLines = 1000;
 
   // Replaces the box's text with lines: the first slice at once, the rest by later slices.
   // A new fill abandons the rest of a fill that is still going.
