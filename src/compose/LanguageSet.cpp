@@ -12,11 +12,9 @@ SharedLanguage LanguageSet::load(const QString &lang, const TMasNameValue &place
   if (const TextFileProblem problem = langFileProblem(lang); !problem.ok())
     set->problems << GetIniText(set->texts.stLangFile)
                          .arg(QDir::toNativeSeparators(langFilePath(lang)), problem.describe(set->texts));
-  try {
-    set->translit.load(translitFilePath(lang), set->texts);
-  } catch (const TranslitFileError &error) {
-    set->problems << error.text();
-  }
+  set->translit = LoadTranslit(lang, set->texts);
+  if (!set->translit.usable())
+    set->problems << set->translit.refusal();
   return set;
 }
 

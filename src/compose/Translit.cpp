@@ -125,3 +125,13 @@ QString TranslitTable::apply(const QString &text) const {
 QString translitFilePath(const QString &lang) {
   return app_paths::findBesideExecutable(QStringLiteral("translit/") + lang + QStringLiteral(".trs"));
 }
+
+TranslitTable LoadTranslit(const QString &lang, const LangConstants &texts) {
+  TranslitTable table;
+  try {
+    table.load(translitFilePath(lang), texts);
+  } catch (const TranslitFileError &) {
+    // The table is refused and says why.
+  }
+  return table;
+}

@@ -66,3 +66,6 @@ private:
 
 // "translit/<lang>.trs" beside the executable.
 QString translitFilePath(const QString &lang);
+// The table of lang's file. A file that is missing or refused gives an empty, refused table
+// whose refusal() says why, in the given texts.
+TranslitTable LoadTranslit(const QString &lang, const LangConstants &texts);
