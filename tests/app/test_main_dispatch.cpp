@@ -90,6 +90,8 @@ private slots:
     page.mkePhone->setText("79001234567");
     page.memoSMS->setPlainText("Hello");
     QTest::mouseClick(page.butSend, Qt::LeftButton);
+    // The send runs off the window thread: its box tells that it has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs_->messageTexts().size(), 1, 30000);
     QCOMPARE(gateway_->requests().size(), 1);
     const ReceivedRequest sent = gateway_->requests().first();
     QCOMPARE(LocalGateway::operationOf(sent), QByteArray("SendSMS"));

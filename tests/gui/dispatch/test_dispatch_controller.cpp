@@ -145,7 +145,8 @@ private slots:
     QCOMPARE(caption(), f_->texts().stStop);
     QCOMPARE(page().pbSend->maximum(), 4);
     // The live figures: one message in the air, no pace known yet.
-    QCOMPARE(page().lbRunFigures->text(), f_->texts().stRunFigures.arg(1).arg(QLocale().toString(0.0, 'f', 1), "-"));
+    QCOMPARE(page().lbRunFigures->text(),
+             f_->texts().stRunFigures.arg(1).arg(QLocale().toString(0.0, 'f', 1), "-"));
     QVERIFY(f_->window->StatusPanel1->text().isEmpty());
     QVERIFY(controller().running());
     release.release();
@@ -241,7 +242,8 @@ private slots:
       QStringList counts;
       for (const QRegularExpressionMatch &m : number.globalMatch(page().lbRunSummary->text()))
         counts << m.captured();
-      return counts.size() == 3 ? language->texts.stRunSummary.arg(counts[0], counts[1], counts[2]) : QString();
+      return counts.size() == 3 ? language->texts.stRunSummary.arg(counts[0], counts[1], counts[2])
+                                : QString();
     };
     QCOMPARE(page().lbRunSummary->text(), inWordsOf(started));
 
@@ -358,13 +360,19 @@ private slots:
 
   // The modem sub-page: the flash box is read, the search without a modem says so, a
   // silent chosen port says nothing; no row changes.
+  // The port list is read off the window thread: wait for it.
+  static void refreshPorts(SendingPage &sending) {
+    sending.gsmPage->butRefreshClick();
+    QVERIFY(QTest::qWaitFor([&sending] { return !sending.gsmPage->working(); }, 60000));
+  }
+
   void modemChannel() {
     ModemSimulator modem;
     ports_->map(1, modem.devicePath());
     f_->window->cbGsmClick(true);
     SendingPage &sending = *f_->window->TS4;
     sending.PCSet->setCurrentIndex(SendingPage::ModemIndex);
-    sending.gsmPage->butRefreshClick();
+    refreshPorts(sending);
     f_->window->TS2->cbFlashAll->setChecked(true);
     f_->window->Selection.setCurrentFilter(QStringLiteral("NAME = 'Name1'"));
     runToEnd();
@@ -373,7 +381,7 @@ private slots:
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
 
     ports_->map(1, QStringLiteral("/dev/no-such-modem"));
-    sending.gsmPage->butRefreshClick(); // the automatic search alone
+    refreshPorts(sending); // the automatic search alone
     runToEnd();
     QCOMPARE(dialogTexts(), QStringList{f_->texts().erFindPort});
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
@@ -381,7 +389,7 @@ private slots:
 
     ModemSimulator silent(ModemSimulator::Behaviour::Silent);
     ports_->map(2, silent.devicePath());
-    sending.gsmPage->butRefreshClick();
+    refreshPorts(sending);
     sending.gsmPage->cbxCOM->setCurrentIndex(sending.gsmPage->cbxCOM->findText(QStringLiteral("COM2")));
     QCOMPARE(sending.gsmPage->selectedPortNumber(), 2);
     f_->dialogs.clear();
