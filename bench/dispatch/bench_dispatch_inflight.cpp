@@ -311,7 +311,8 @@ int main(int argc, char **argv) {
       Attachment db;
       db.open(path);
       CountingWindow many(context, 1), few(context, 2);
-      many.base.language = few.base.language = LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
+      many.base.language = few.base.language =
+          LanguageSet().withPlaceholders(readFieldPlaceholders(db).table);
       const auto check = [](const CountingWindow &w, int expected) {
         if (w.lines != expected) {
           std::fprintf(stderr, "expected %d lines, got %ld\n", expected, w.lines);

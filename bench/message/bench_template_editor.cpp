@@ -92,7 +92,8 @@ struct Editors {
                        static_cast<QWidget *>(translit), static_cast<QWidget *>(count)})
       layout->addWidget(w);
     status = former ? static_cast<QObject *>(new WholeTextStatus(template_, count))
-                    : new TemplateEditorStatus(template_, translit, count, [] { return russian; }, &window);
+                    : new TemplateEditorStatus(
+                          template_, translit, count, [] { return russian; }, &window);
     window.resize(900, 700);
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);

@@ -7,7 +7,8 @@ MessageStream::MessageStream(Attachment &db, const QString &templateText, const 
                              SharedLanguage language, bool translit, const FieldFormatter &formatter)
     : templateText_(templateText), language_(std::move(language)),
       translit_(translit ? &language_->translit : nullptr), formatter_(formatter),
-      transaction_(db, Transaction::Ending::Commit, Transaction::Access::ReadOnly), query_(transaction_, query) {
+      transaction_(db, Transaction::Ending::Commit, Transaction::Access::ReadOnly),
+      query_(transaction_, query) {
   checkTexts(templateText_, *language_, translit);
   query_.open();
   phone_ = query_.columnIndex(QStringLiteral("PHONE"));

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // Sub-page indexes of the sending page: the current one chooses the channel of a run.
 namespace dispatch_channel {
 constexpr int Gateway = 0;

@@ -158,7 +158,8 @@ QList<std::pair<QString, WindowFactory>> windows(Dialogs &dialogs, CurrentLangua
       {"main window", [&] { return std::make_unique<TFMain>(dialogs, language); }},
       {"contact dialog", [&] { return std::make_unique<TFAddContact>(nullptr, dialogs, language.set()); }},
       {"group dialog", [&] { return std::make_unique<TFAddGroup>(nullptr, dialogs, language.set()); }},
-      {"template dialog", [&] { return std::make_unique<TFAddTemplate>(nullptr, nullptr, dialogs, language.set()); }},
+      {"template dialog",
+       [&] { return std::make_unique<TFAddTemplate>(nullptr, nullptr, dialogs, language.set()); }},
       {"template list",
        [&] { return std::make_unique<TFListTemplate>("FListTemplate", nullptr, dialogs, language.set()); }},
       {"filter list", [&] { return std::make_unique<TFListFilter>(nullptr, dialogs, language.set()); }},
@@ -168,8 +169,8 @@ QList<std::pair<QString, WindowFactory>> windows(Dialogs &dialogs, CurrentLangua
       {"CSV import",
        [&] {
          static TDModule unopened; // the dialog only holds on to the data sets
-         return std::make_unique<TFImportCSV>(unopened.KyvBase, unopened.IBGroups, unopened.IBContacts, dialogs,
-                                              language.set());
+         return std::make_unique<TFImportCSV>(unopened.KyvBase, unopened.IBGroups, unopened.IBContacts,
+                                              dialogs, language.set());
        }},
       {"timer", [&] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime(), dialogs, language.set()); }},
   };

@@ -168,7 +168,8 @@ void TestFormText::formText() {
 }
 
 void TestFormText::everyRowGetsPhoneAndIdEvenWithoutPlaceholders() {
-  const TMasSMS sms = FormText(f->db, "x", "SELECT " + allColumns + " FROM CONTACTS", languageWith({}), false);
+  const TMasSMS sms =
+      FormText(f->db, "x", "SELECT " + allColumns + " FROM CONTACTS", languageWith({}), false);
   QCOMPARE(sms.size(), 4);
   QList<QPair<QString, int>> got;
   for (const TRecSMS &m : sms) {
@@ -208,8 +209,8 @@ void TestFormText::refusedTranslitTableMakesNoMessage() {
   TranslitTable table;
   QVERIFY_THROWS_EXCEPTION(TranslitFileError, table.load(file.fileName(), LangConstants()));
   try {
-    FormText(f->db, "Привет", "SELECT " + allColumns + " FROM CONTACTS", languageWith(testPlaceholders(), table),
-             true);
+    FormText(f->db, "Привет", "SELECT " + allColumns + " FROM CONTACTS",
+             languageWith(testPlaceholders(), table), true);
     QFAIL("messages were made with a refused table");
   } catch (const TranslitFileError &e) {
     QCOMPARE(e.text(), table.refusal());
@@ -219,8 +220,8 @@ void TestFormText::refusedTranslitTableMakesNoMessage() {
 
 void TestFormText::databaseErrorPropagates() {
   QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "", languageWith({}), false));
-  QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                           FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE (NOSUCH = 1)", languageWith({}), false));
+  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE (NOSUCH = 1)",
+                                                   languageWith({}), false));
   // The connection is still fine afterwards: the failed statement's transaction was released.
   QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", languageWith({}), false).size(), 1);
 }
@@ -351,7 +352,8 @@ void TestFormText::emptyDescriptorsGiveEmptyColumnList() {
   QCOMPARE(GetListFields(f->db), QString());
   QVERIFY(readFieldPlaceholders(f->db).table.isEmpty());
   // A query built on the empty list fails in the database and reaches the caller.
-  QVERIFY_THROWS_EXCEPTION(DatabaseError, FormText(f->db, "x", "SELECT  FROM CONTACTS", languageWith({}), false));
+  QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                           FormText(f->db, "x", "SELECT  FROM CONTACTS", languageWith({}), false));
 }
 
 QTEST_GUILESS_MAIN(TestFormText)

@@ -102,7 +102,8 @@ private slots:
       data.addContact(i + 1, 1, DispatchDatabase::phoneOf(i + 1), names[i]);
     data.setLimits(1); // one message at a time: the rest are made after the swap
 
-    CurrentLanguage language(LanguageSet::load(QStringLiteral("Russian"), readFieldPlaceholders(data.db).table));
+    CurrentLanguage language(
+        LanguageSet::load(QStringLiteral("Russian"), readFieldPlaceholders(data.db).table));
     const SharedLanguage started = language.set();
     WindowOverLanguage window(language);
     window.inputs.templateText = QStringLiteral(u"Привет, [NAM]!");

@@ -78,8 +78,10 @@ private:
 // Looks at the lines the editor changed: marks the characters cp1251 lacks and counts.
 class TemplateEditorStatus::Marker : public QSyntaxHighlighter {
 public:
-  Marker(QTextDocument *document, std::shared_ptr<Totals> totals, QCheckBox *translit, LanguageSource language)
-      : QSyntaxHighlighter(document), totals_(std::move(totals)), translit_(translit), language_(std::move(language)) {
+  Marker(QTextDocument *document, std::shared_ptr<Totals> totals, QCheckBox *translit,
+         LanguageSource language)
+      : QSyntaxHighlighter(document), totals_(std::move(totals)), translit_(translit),
+        language_(std::move(language)) {
     bad_.setBackground(Qt::red);
     bad_.setForeground(Qt::white);
   }
@@ -128,7 +130,8 @@ private:
 
 TemplateEditorStatus::TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *translit, QLabel *count,
                                            LanguageSource language, QObject *parent)
-    : QObject(parent), editor_(editor), translit_(translit), count_(count), totals_(std::make_shared<Totals>()),
+    : QObject(parent), editor_(editor), translit_(translit), count_(count),
+      totals_(std::make_shared<Totals>()),
       marker_(new Marker(editor->document(), totals_, translit, std::move(language))) {
   marker_->setParent(this);
   connect(editor_, &QPlainTextEdit::textChanged, this, &TemplateEditorStatus::update);

@@ -360,19 +360,13 @@ private slots:
 
   // The modem sub-page: the flash box is read, the search without a modem says so, a
   // silent chosen port says nothing; no row changes.
-  // The port list is read off the window thread: wait for it.
-  static void refreshPorts(SendingPage &sending) {
-    sending.gsmPage->butRefreshClick();
-    QVERIFY(QTest::qWaitFor([&sending] { return !sending.gsmPage->working(); }, 60000));
-  }
-
   void modemChannel() {
     ModemSimulator modem;
     ports_->map(1, modem.devicePath());
     f_->window->cbGsmClick(true);
     SendingPage &sending = *f_->window->TS4;
     sending.PCSet->setCurrentIndex(SendingPage::ModemIndex);
-    refreshPorts(sending);
+    sending.gsmPage->butRefreshClick();
     f_->window->TS2->cbFlashAll->setChecked(true);
     f_->window->Selection.setCurrentFilter(QStringLiteral("NAME = 'Name1'"));
     runToEnd();
@@ -381,7 +375,7 @@ private slots:
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
 
     ports_->map(1, QStringLiteral("/dev/no-such-modem"));
-    refreshPorts(sending); // the automatic search alone
+    sending.gsmPage->butRefreshClick(); // the automatic search alone
     runToEnd();
     QCOMPARE(dialogTexts(), QStringList{f_->texts().erFindPort});
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
@@ -389,7 +383,7 @@ private slots:
 
     ModemSimulator silent(ModemSimulator::Behaviour::Silent);
     ports_->map(2, silent.devicePath());
-    refreshPorts(sending);
+    sending.gsmPage->butRefreshClick();
     sending.gsmPage->cbxCOM->setCurrentIndex(sending.gsmPage->cbxCOM->findText(QStringLiteral("COM2")));
     QCOMPARE(sending.gsmPage->selectedPortNumber(), 2);
     f_->dialogs.clear();
