@@ -358,6 +358,12 @@ private slots:
     QVERIFY(dialogTexts().isEmpty());
   }
 
+  // The port list is read off the window thread: wait for it.
+  static void refreshPorts(SendingPage &sending) {
+    sending.gsmPage->butRefreshClick();
+    QVERIFY(QTest::qWaitFor([&sending] { return !sending.gsmPage->working(); }, 60000));
+  }
+
   // The modem sub-page: the flash box is read, the search without a modem says so, a
   // silent chosen port says nothing; no row changes.
   void modemChannel() {
@@ -366,7 +372,7 @@ private slots:
     f_->window->cbGsmClick(true);
     SendingPage &sending = *f_->window->TS4;
     sending.PCSet->setCurrentIndex(SendingPage::ModemIndex);
-    sending.gsmPage->butRefreshClick();
+    refreshPorts(sending);
     f_->window->TS2->cbFlashAll->setChecked(true);
     f_->window->Selection.setCurrentFilter(QStringLiteral("NAME = 'Name1'"));
     runToEnd();
@@ -375,7 +381,7 @@ private slots:
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
 
     ports_->map(1, QStringLiteral("/dev/no-such-modem"));
-    sending.gsmPage->butRefreshClick(); // the automatic search alone
+    refreshPorts(sending); // the automatic search alone
     runToEnd();
     QCOMPARE(dialogTexts(), QStringList{f_->texts().erFindPort});
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
@@ -383,7 +389,7 @@ private slots:
 
     ModemSimulator silent(ModemSimulator::Behaviour::Silent);
     ports_->map(2, silent.devicePath());
-    sending.gsmPage->butRefreshClick();
+    refreshPorts(sending);
     sending.gsmPage->cbxCOM->setCurrentIndex(sending.gsmPage->cbxCOM->findText(QStringLiteral("COM2")));
     QCOMPARE(sending.gsmPage->selectedPortNumber(), 2);
     f_->dialogs.clear();
