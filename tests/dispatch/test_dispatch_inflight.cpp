@@ -4,6 +4,7 @@
 // in the middle leaves the rest for continuing. Against a fresh database, the local gateway
 // and the simulated modem.
 #include "DispatchFixture.h"
+#include "GatewayRunCase.h"
 #include "GsmTestSetup.h"
 #include "JournalReads.h"
 #include "LocalGateway.h"
@@ -103,14 +104,9 @@ private:
 
 } // namespace
 
-class TestDispatchInflight : public QObject {
+class TestDispatchInflight : public QObject, GatewayRunCase {
   Q_OBJECT
 
-  std::unique_ptr<AppFolder> folder_;
-  std::unique_ptr<LocalGateway> gateway_;
-  std::unique_ptr<DispatchDatabase> data_;
-  std::unique_ptr<RecordingWindow> window_;
-  std::unique_ptr<DispatchRun> run_;
   std::unique_ptr<PrivatePortMap> ports_;
 
   void addContacts(int count) {
@@ -147,25 +143,15 @@ private slots:
   void initTestCase() { keepTrafficLocal(); }
 
   void init() {
-    folder_ = std::make_unique<AppFolder>();
-    gateway_ = std::make_unique<LocalGateway>();
+    makeParts();
     gateway_->setResponder(acceptByPhone);
-    pointAt(*folder_, gateway_->url());
-    data_ = std::make_unique<DispatchDatabase>();
-    window_ = std::make_unique<RecordingWindow>();
-    window_->inputs = runInputs(data_->db, QStringLiteral("Hi [NAM]"));
     window_->inputs.scope = groupScope(1);
-    window_->recipient = {QStringLiteral("shop"), QStringLiteral("secret"), false};
     ports_ = std::make_unique<PrivatePortMap>();
     run_ = std::make_unique<DispatchRun>(data_->db, *window_);
   }
 
   void cleanup() {
-    run_.reset();
-    window_.reset();
-    data_.reset();
-    gateway_.reset();
-    folder_.reset();
+    dropParts();
     ports_.reset();
   }
 

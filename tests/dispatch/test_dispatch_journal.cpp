@@ -4,6 +4,7 @@
 // refused; the recovery of runs whose program died; a database made before the journal.
 // Against a fresh database and the local gateway, which records every request.
 #include "DispatchFixture.h"
+#include "GatewayRunCase.h"
 #include "GatewayFolder.h"
 #include "JournalReads.h"
 #include "LocalGateway.h"
@@ -43,14 +44,9 @@ CannedAnswer acceptByPhone(const ReceivedRequest &r) {
 
 } // namespace
 
-class TestDispatchJournal : public QObject {
+class TestDispatchJournal : public QObject, GatewayRunCase {
   Q_OBJECT
 
-  std::unique_ptr<AppFolder> folder_;
-  std::unique_ptr<LocalGateway> gateway_;
-  std::unique_ptr<DispatchDatabase> data_;
-  std::unique_ptr<RecordingWindow> window_;
-  std::unique_ptr<DispatchRun> run_;
 
   // Five contacts of group 1, keys 1..5, phones ending in their key.
   void addContacts() {
@@ -75,18 +71,12 @@ private slots:
   void initTestCase() { dispatch_test::keepTrafficLocal(); }
 
   void init() {
-    folder_ = std::make_unique<AppFolder>();
-    gateway_ = std::make_unique<LocalGateway>();
+    makeParts();
     gateway_->setResponder(acceptByPhone);
-    pointAt(*folder_, gateway_->url());
-    data_ = std::make_unique<DispatchDatabase>();
     // One message at a time: the cases act at a chosen recipient (test_dispatch_inflight
     // covers many in the air).
     data_->setLimits(1);
-    window_ = std::make_unique<RecordingWindow>();
-    window_->inputs = runInputs(data_->db, QStringLiteral("Hi [NAM]"));
     window_->inputs.scope = groupScope(1);
-    window_->recipient = {QStringLiteral("shop"), QStringLiteral("secret"), false};
     run_ = std::make_unique<DispatchRun>(
         data_->db, *window_,
         DispatchChannels{[] { return std::make_unique<GatewayChannel>(shortLimits); }, {}});
@@ -94,11 +84,7 @@ private slots:
   }
 
   void cleanup() {
-    run_.reset();
-    window_.reset();
-    data_.reset();
-    gateway_.reset();
-    folder_.reset();
+    dropParts();
   }
 
   // The run, its recipients with their outcomes, and the live counts.

@@ -2,6 +2,7 @@
 // reset of the run's recipients, stops, pauses, modem failures and database errors, against a
 // fresh database, the local gateway and the simulated modem.
 #include "DispatchFixture.h"
+#include "GatewayRunCase.h"
 #include "GsmTestSetup.h"
 #include "LocalGateway.h"
 #include "ModemSimulator.h"
@@ -48,14 +49,9 @@ Status resetTo(const QVariant &id) {
 
 } // namespace
 
-class TestDispatchRun : public QObject {
+class TestDispatchRun : public QObject, GatewayRunCase {
   Q_OBJECT
 
-  std::unique_ptr<AppFolder> folder_;
-  std::unique_ptr<LocalGateway> gateway_;
-  std::unique_ptr<DispatchDatabase> data_;
-  std::unique_ptr<RecordingWindow> window_;
-  std::unique_ptr<DispatchRun> run_;
   std::unique_ptr<PrivatePortMap> ports_;
 
   void makeRun() {
@@ -83,27 +79,17 @@ private slots:
   void initTestCase() { keepTrafficLocal(); }
 
   void init() {
-    folder_ = std::make_unique<AppFolder>();
-    gateway_ = std::make_unique<LocalGateway>();
+    makeParts();
     gateway_->answerWith(accepted({57, 0, 2}));
-    pointAt(*folder_, gateway_->url());
-    data_ = std::make_unique<DispatchDatabase>();
     // One message at a time: the cases act at a chosen recipient (test_dispatch_inflight
     // covers many in the air).
     data_->setLimits(1);
-    window_ = std::make_unique<RecordingWindow>();
-    window_->inputs = runInputs(data_->db, QStringLiteral("Hi [NAM]"));
-    window_->recipient = {QStringLiteral("shop"), QStringLiteral("secret"), false};
     ports_ = std::make_unique<PrivatePortMap>();
     makeRun();
   }
 
   void cleanup() {
-    run_.reset();
-    window_.reset();
-    data_.reset();
-    gateway_.reset();
-    folder_.reset();
+    dropParts();
     ports_.reset();
   }
 
