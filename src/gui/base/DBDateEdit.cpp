@@ -28,13 +28,7 @@ DBDateEdit::DBDateEdit(Dialogs &dialogs, QWidget *parent) : QDateEdit(parent) {
 }
 
 void DBDateEdit::bind(DataSet *dataSet, const QString &field) {
-  if (dataSet_)
-    disconnect(dataSet_, nullptr, this, nullptr);
-  dataSet_ = dataSet;
-  field_ = field;
-  if (dataSet_)
-    followValue(dataSet_, this, &DBDateEdit::showValue);
-  showValue();
+  bindField(this, dataSet_, field_, dataSet, field, &DBDateEdit::showValue);
 }
 
 QDate DBDateEdit::value() const {

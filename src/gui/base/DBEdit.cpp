@@ -11,13 +11,7 @@ DBEdit::DBEdit(Dialogs &dialogs, LanguageSource language, QWidget *parent)
 }
 
 void DBEdit::bind(DataSet *dataSet, const QString &field) {
-  if (dataSet_)
-    disconnect(dataSet_, nullptr, this, nullptr);
-  dataSet_ = dataSet;
-  field_ = field;
-  if (dataSet_)
-    followValue(dataSet_, this, &DBEdit::showValue);
-  showValue();
+  bindField(this, dataSet_, field_, dataSet, field, &DBEdit::showValue);
 }
 
 void DBEdit::showValue() {

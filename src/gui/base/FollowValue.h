@@ -11,3 +11,17 @@ template <class Control> void followValue(DataSet *dataSet, Control *control, vo
   QObject::connect(dataSet, &DataSet::currentRowChanged, control, show);
   QObject::connect(dataSet, &DataSet::rowChanged, control, show);
 }
+
+// Points a control at another field, of the same or another data set: it stops following
+// the set it had and shows the new field's value at once.
+template <class Control>
+void bindField(Control *control, DataSet *&boundSet, QString &boundField, DataSet *dataSet, const QString &field,
+               void (Control::*show)()) {
+  if (boundSet)
+    QObject::disconnect(boundSet, nullptr, control, nullptr);
+  boundSet = dataSet;
+  boundField = field;
+  if (boundSet)
+    followValue(boundSet, control, show);
+  (control->*show)();
+}
