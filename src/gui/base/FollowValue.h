@@ -2,6 +2,7 @@
 // A data-bound control shows its field again whenever the data set may have changed it:
 // reopened, another state, another current row, or the row's values changed.
 #include <QObject>
+#include <QPointer>
 
 #include "data/DataSet.h"
 
@@ -15,7 +16,7 @@ template <class Control> void followValue(DataSet *dataSet, Control *control, vo
 // Points a control at another field, of the same or another data set: it stops following
 // the set it had and shows the new field's value at once.
 template <class Control>
-void bindField(Control *control, DataSet *&boundSet, QString &boundField, DataSet *dataSet, const QString &field,
+void bindField(Control *control, QPointer<DataSet> &boundSet, QString &boundField, DataSet *dataSet, const QString &field,
                void (Control::*show)()) {
   if (boundSet)
     QObject::disconnect(boundSet, nullptr, control, nullptr);
