@@ -16,8 +16,8 @@ template <class Control> void followValue(DataSet *dataSet, Control *control, vo
 // Points a control at another field, of the same or another data set: it stops following
 // the set it had and shows the new field's value at once.
 template <class Control>
-void bindField(Control *control, QPointer<DataSet> &boundSet, QString &boundField, DataSet *dataSet, const QString &field,
-               void (Control::*show)()) {
+void bindField(Control *control, QPointer<DataSet> &boundSet, QString &boundField, DataSet *dataSet,
+               const QString &field, void (Control::*show)()) {
   if (boundSet)
     QObject::disconnect(boundSet, nullptr, control, nullptr);
   boundSet = dataSet;
