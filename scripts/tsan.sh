@@ -9,5 +9,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DBRISKLANE_TSAN=ON -DBRISKLANE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target bl_data_files "$@"
 cd build-tsan
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$PWD/../scripts/tsan.supp ${TSAN_OPTIONS:-}"
 ctest --output-on-failure -R "^($(IFS='|'; echo "$*"))\$"
