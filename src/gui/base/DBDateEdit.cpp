@@ -49,12 +49,9 @@ void DBDateEdit::showValue() {
 void DBDateEdit::userChanged(const QDate &date) {
   if (showing_ || !dataSet_)
     return;
-  if (!dataSet_->isEditing()) {
-    dataSet_->edit();
-    if (!dataSet_->isEditing()) {
-      showValue();
-      return;
-    }
+  if (!beginUserEdit(*dataSet_)) {
+    showValue();
+    return;
   }
   dataSet_->setValue(field_, date == emptyDate ? QVariant() : QVariant(date));
 }

@@ -26,13 +26,9 @@ void DBEdit::showValue() {
 void DBEdit::userEdited(const QString &text) {
   if (!dataSet_)
     return;
-  if (!dataSet_->isEditing()) {
-    dataSet_->edit();
-    // The after-edit event may have run a dialog that already ended the edit.
-    if (!dataSet_->isEditing()) {
-      showValue();
-      return;
-    }
+  if (!beginUserEdit(*dataSet_)) {
+    showValue();
+    return;
   }
   dataSet_->setValue(field_, text);
 }

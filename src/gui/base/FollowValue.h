@@ -26,3 +26,12 @@ void bindField(Control *control, QPointer<DataSet> &boundSet, QString &boundFiel
     followValue(boundSet, control, show);
   (control->*show)();
 }
+
+// Puts the data set into editing for a change the operator made in a control. False when it
+// could not: the after-edit event may have run a dialog that already ended the edit, and the
+// control then shows the stored value again.
+inline bool beginUserEdit(DataSet &dataSet) {
+  if (!dataSet.isEditing())
+    dataSet.edit();
+  return dataSet.isEditing();
+}
