@@ -189,13 +189,7 @@ int main(int argc, char **argv) {
                                job.start([&](std::stop_token stop) -> BackgroundJob::Apply {
                                  MessageStream stream(attachment, QStringLiteral("Dear [NAM], [TEL]"), query,
                                                       texts, false);
-                                 QStringList lines;
-                                 while (!stream.atEnd()) {
-                                   if (stop.stop_requested())
-                                     throw SilentAbort();
-                                   for (const TRecSMS &m : stream.next(256))
-                                     lines.append(m.Text);
-                                 }
+                                 QStringList lines = stream.remainingTexts(stop);
                                  return [&fill, lines = std::move(lines)]() mutable { fill.start(std::move(lines)); };
                                });
                              },

@@ -1,5 +1,6 @@
 #include "compose/MessageStream.h"
 
+#include "common/Error.h"
 #include "compose/FormText.h"
 #include "compose/Translit.h"
 
@@ -47,4 +48,15 @@ TMasSMS MessageStream::next(int count) {
     batch.append(std::move(sms));
   }
   return batch;
+}
+
+QStringList MessageStream::remainingTexts(std::stop_token stop) {
+  QStringList texts;
+  while (!atEnd()) {
+    if (stop.stop_requested())
+      throw SilentAbort();
+    for (const TRecSMS &m : next(256))
+      texts.append(m.Text);
+  }
+  return texts;
 }

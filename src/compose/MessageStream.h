@@ -10,6 +10,9 @@
 #include "data/Transaction.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <stop_token>
 
 class Attachment;
 
@@ -30,6 +33,9 @@ public:
   // The next messages in row order, at most count of them; fewer only at the end.
   TMasSMS next(int count);
   bool atEnd() const { return atEnd_; }
+  // The texts of every message left, read a batch at a time; a stop seen between batches
+  // throws SilentAbort.
+  QStringList remainingTexts(std::stop_token stop);
 
 private:
   QString templateText_;

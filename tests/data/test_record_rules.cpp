@@ -3,6 +3,7 @@
 // with contacts is asked about twice), what a refusal keeps, and which deletes are committed
 // at once. The questions are answered by a script; their wording is the window side's.
 #include "support/ContactTable.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestDatabase.h"
 
 #include "common/Error.h"
@@ -16,20 +17,6 @@ namespace {
 
 using Question = RecordQuestions::Question;
 using record_rules::RowEvent;
-
-class ScriptedQuestions : public RecordQuestions {
-public:
-  QQueue<bool> answers;
-  QList<Question> asked;
-  bool agrees(Question question) override {
-    asked << question;
-    if (answers.isEmpty()) {
-      QTest::qFail("unexpected question before a delete", __FILE__, __LINE__);
-      return false;
-    }
-    return answers.dequeue();
-  }
-};
 
 struct DialogOpened {
   const DataSet *dataSet;

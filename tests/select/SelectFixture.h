@@ -14,6 +14,7 @@
 #include "support/AppFolder.h"
 #include "support/ModuleReads.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedQuestions.h"
 #include "support/TestDatabase.h"
 
 #include <QQueue>
@@ -22,21 +23,6 @@
 #include <QVariant>
 
 #include <memory>
-
-// Answers the row rules' questions before a delete from a queue and notes each one asked.
-class ScriptedQuestions : public RecordQuestions {
-public:
-  QQueue<bool> answers;
-  QList<Question> asked;
-  bool agrees(Question question) override {
-    asked << question;
-    if (answers.isEmpty()) {
-      QTest::qFail("unexpected question before a delete", __FILE__, __LINE__);
-      return false;
-    }
-    return answers.dequeue();
-  }
-};
 
 class SelectFixture {
 public:

@@ -208,13 +208,7 @@ void MessageController::TS3Show() {
       [this, &db, templateText, query, language, translit](std::stop_token stop) -> BackgroundJob::Apply {
         MessageStream stream(db, templateText, query, language, translit);
         // The messages are already transliterated where the box asks for it.
-        QStringList lines;
-        while (!stream.atEnd()) {
-          if (stop.stop_requested())
-            throw SilentAbort();
-          for (const TRecSMS &m : stream.next(256))
-            lines.append(m.Text);
-        }
+        QStringList lines = stream.remainingTexts(stop);
         return [this, lines = std::move(lines)]() mutable { fill_->start(std::move(lines)); };
       });
 }
