@@ -51,9 +51,9 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -234,15 +234,23 @@ public:
   QElapsedTimer clock;
   double firstLine = 0;
 
-  void setBusy(bool) override { onWindowThread(context_, [] {}); }
-  void reopenContacts() override { onWindowThread(context_, [] {}); }
+  void setBusy(bool) override {
+    onWindowThread(context_, [] {});
+  }
+  void reopenContacts() override {
+    onWindowThread(context_, [] {});
+  }
   RunInputs runInputs() override {
     return onWindowThread(context_, [this] { return inputs_; });
   }
   RecipientInputs recipientInputs() override {
-    return onWindowThread(context_, [] { return RecipientInputs{QStringLiteral("shop"), QStringLiteral("pw"), false}; });
+    return onWindowThread(context_, [] {
+      return RecipientInputs{QStringLiteral("shop"), QStringLiteral("pw"), false};
+    });
   }
-  void RunStarted(int, const RunCounts &) override { onWindowThread(context_, [] {}); }
+  void RunStarted(int, const RunCounts &) override {
+    onWindowThread(context_, [] {});
+  }
   void RecipientsDone(const QStringList &shown, const RunCounts &) override {
     onWindowThread(context_, [&] {
       if (lines == 0 && !shown.isEmpty())
@@ -250,7 +258,9 @@ public:
       lines += int(shown.size());
     });
   }
-  void RunFinished(const RunEnd &) override { onWindowThread(context_, [] {}); }
+  void RunFinished(const RunEnd &) override {
+    onWindowThread(context_, [] {});
+  }
 
 private:
   QObject &context_;
@@ -268,7 +278,8 @@ class Bench {
 public:
   Bench(int contacts, TDModule &module, TFMain &window, DemoGateway &gateway, SilentDialogs &dialogs,
         const CurrentLanguage &language)
-      : n_(contacts), module_(module), window_(window), gateway_(gateway), dialogs_(dialogs), language_(language) {}
+      : n_(contacts), module_(module), window_(window), gateway_(gateway), dialogs_(dialogs),
+        language_(language) {}
 
   void setInFlight(int w) {
     execute(module_.KyvBase, QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = %1").arg(w));
@@ -333,8 +344,8 @@ public:
                          statusKb("VmRSS")});
       const Sample &s = samples.back();
       if (samples.size() % 15 == 1)
-        std::fprintf(stderr, "  %5.1f s  bar %6d/%d  %s  (VmRSS %ld MB)\n", s.at, s.progress, page.pbSend->maximum(),
-                     qPrintable(s.figures), s.rssKb / 1024);
+        std::fprintf(stderr, "  %5.1f s  bar %6d/%d  %s  (VmRSS %ld MB)\n", s.at, s.progress,
+                     page.pbSend->maximum(), qPrintable(s.figures), s.rssKb / 1024);
     });
     double firstLine = 0;
     QObject::connect(page.mmResult->document(), &QTextDocument::blockCountChanged, &loop, [&] {
@@ -343,7 +354,8 @@ public:
     });
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { fail(QStringLiteral("the run did not end in time")); });
+    QObject::connect(&deadline, &QTimer::timeout, &loop,
+                     [&] { fail(QStringLiteral("the run did not end in time")); });
     Measure m = around([&] {
       clock.start();
       sampler.start();
@@ -366,13 +378,16 @@ public:
     if (!page.mmResult->document()->firstBlock().text().contains(QStringLiteral(u"доставлено успешно")))
       fail(QStringLiteral("unexpected first line: ") + page.mmResult->document()->firstBlock().text());
     if (page.pbSend->value() != n_ || page.pbSend->maximum() != n_)
-      fail(QStringLiteral("the progress bar shows %1 of %2").arg(page.pbSend->value()).arg(page.pbSend->maximum()));
+      fail(QStringLiteral("the progress bar shows %1 of %2")
+               .arg(page.pbSend->value())
+               .arg(page.pbSend->maximum()));
     const QString summary = language_.texts()->stRunSummary.arg(n_).arg(0).arg(0);
     if (page.lbRunSummary->text() != summary)
       fail(QStringLiteral("the summary reads %1").arg(page.lbRunSummary->text()));
-    const int sent = scalar(module_.KyvBase,
-                            QStringLiteral("SELECT COUNT(*) FROM CONTACTS WHERE IDGROUP = %1 AND SEND = 1").arg(group))
-                         .toInt();
+    const int sent =
+        scalar(module_.KyvBase,
+               QStringLiteral("SELECT COUNT(*) FROM CONTACTS WHERE IDGROUP = %1 AND SEND = 1").arg(group))
+            .toInt();
     if (sent != n_)
       fail(QStringLiteral("%1 contacts of %2 have SEND = 1").arg(sent).arg(n_));
     checkJournal(controller.run().lastRun());
@@ -386,15 +401,16 @@ public:
       if (i > 0 && samples[i].progress < samples[i - 1].progress)
         ++backwards;
     }
-    std::printf("W %d through the window: %zu samples, %lld distinct figure texts, the bar went back %d times\n", w,
-                samples.size(), qlonglong(distinct.size()), backwards);
+    std::printf(
+        "W %d through the window: %zu samples, %lld distinct figure texts, the bar went back %d times\n", w,
+        samples.size(), qlonglong(distinct.size()), backwards);
     const size_t shown = std::min<size_t>(6, samples.size());
     for (size_t k = 0; k < shown; ++k) {
       const Sample &s = samples[shown == 1 ? 0 : k * (samples.size() - 1) / (shown - 1)];
       std::printf("  %6.1f s  bar %6d/%d  %s\n", s.at, s.progress, n_, qPrintable(s.figures));
     }
-    std::printf("  end      bar %6d/%d  %s  |  %s\n", page.pbSend->value(), n_, qPrintable(page.lbRunFigures->text()),
-                qPrintable(page.lbRunSummary->text()));
+    std::printf("  end      bar %6d/%d  %s  |  %s\n", page.pbSend->value(), n_,
+                qPrintable(page.lbRunFigures->text()), qPrintable(page.lbRunSummary->text()));
     if (samples.size() >= 3 && distinct.size() < 2)
       fail(QStringLiteral("the live figures never changed"));
     if (backwards)
@@ -409,7 +425,8 @@ private:
     if (!resetPeak())
       std::fprintf(stderr, "cannot reset VmHWM: the peak is the process's\n");
     Ticker ticker;
-    const double cpu0 = threadCpuSeconds(), proc0 = processCpuSeconds(), gw0 = childCpuSeconds(gateway_.pid());
+    const double cpu0 = threadCpuSeconds(), proc0 = processCpuSeconds(),
+                 gw0 = childCpuSeconds(gateway_.pid());
     QElapsedTimer t;
     t.start();
     work();
@@ -444,10 +461,11 @@ private:
 
 void report(const char *what, int w, int n, const Measure &m) {
   std::printf("%-22s W %2d: %7.1f s  %6.0f recipients/s  window thread CPU %6.1f s  process CPU %6.1f s  "
-              "gateway CPU %5.1f s  timer lateness p99 %5.1f ms / longest %6.1f ms (ending %.1f s in)  VmRSS at start %ld MB, "
+              "gateway CPU %5.1f s  timer lateness p99 %5.1f ms / longest %6.1f ms (ending %.1f s in)  VmRSS "
+              "at start %ld MB, "
               "VmHWM %ld MB  first line after %.1f s\n",
-              what, w, m.seconds, m.perSecond(n), m.windowCpu, m.processCpu, m.gatewayCpu, m.lateP99, m.lateMax,
-              m.lateMaxAt, m.startKb / 1024, m.peakKb / 1024, m.firstLine);
+              what, w, m.seconds, m.perSecond(n), m.windowCpu, m.processCpu, m.gatewayCpu, m.lateP99,
+              m.lateMax, m.lateMaxAt, m.startKb / 1024, m.peakKb / 1024, m.firstLine);
   std::fflush(stdout);
 }
 
@@ -544,25 +562,29 @@ int main(int argc, char **argv) {
 
   std::printf("\n| benchmark | baseline | measured | ratio |\n|---|---|---|---|\n");
   for (const auto &[w, base, win] : results) {
-    std::printf("| bench_main_dispatch: the main window sends %d contacts to the demo gateway process, %d in the "
-                "air, recipients/s from the click to the end shown, every line listed, every row and the journal "
-                "checked (baseline: the same recipients through DispatchRun with a stand-in window that drops "
-                "the lines, run just before) | %.0f /s | %.0f /s | %.2f |\n",
-                contacts, w, base.perSecond(contacts), win.perSecond(contacts),
-                win.perSecond(contacts) / base.perSecond(contacts));
-    std::printf("| bench_main_dispatch, %d in the air: the window thread's CPU time (same baseline) | %.1f s | "
-                "%.1f s | %.2f |\n",
-                w, base.windowCpu, win.windowCpu, win.windowCpu / base.windowCpu);
-    std::printf("| bench_main_dispatch, %d in the air: a 10 ms window timer's lateness, 99th percentile / longest "
-                "(same baseline) | %.1f / %.1f ms | %.1f / %.1f ms | - |\n",
-                w, base.lateP99, base.lateMax, win.lateP99, win.lateMax);
+    std::printf(
+        "| bench_main_dispatch: the main window sends %d contacts to the demo gateway process, %d in the "
+        "air, recipients/s from the click to the end shown, every line listed, every row and the journal "
+        "checked (baseline: the same recipients through DispatchRun with a stand-in window that drops "
+        "the lines, run just before) | %.0f /s | %.0f /s | %.2f |\n",
+        contacts, w, base.perSecond(contacts), win.perSecond(contacts),
+        win.perSecond(contacts) / base.perSecond(contacts));
+    std::printf(
+        "| bench_main_dispatch, %d in the air: the window thread's CPU time (same baseline) | %.1f s | "
+        "%.1f s | %.2f |\n",
+        w, base.windowCpu, win.windowCpu, win.windowCpu / base.windowCpu);
+    std::printf(
+        "| bench_main_dispatch, %d in the air: a 10 ms window timer's lateness, 99th percentile / longest "
+        "(same baseline) | %.1f / %.1f ms | %.1f / %.1f ms | - |\n",
+        w, base.lateP99, base.lateMax, win.lateP99, win.lateMax);
     std::printf("| bench_main_dispatch, %d in the air: from the click to the first result line, the run's "
                 "opening (status reset and journal rows of every recipient, one transaction) included (same "
                 "baseline) | %.1f s | %.1f s | %.2f |\n",
                 w, base.firstLine, win.firstLine, win.firstLine / base.firstLine);
-    std::printf("| bench_main_dispatch, %d in the air: peak resident memory of the run, VmHWM (same baseline) | "
-                "%ld MB | %ld MB | %.2f |\n",
-                w, base.peakKb / 1024, win.peakKb / 1024, double(win.peakKb) / double(base.peakKb));
+    std::printf(
+        "| bench_main_dispatch, %d in the air: peak resident memory of the run, VmHWM (same baseline) | "
+        "%ld MB | %ld MB | %.2f |\n",
+        w, base.peakKb / 1024, win.peakKb / 1024, double(win.peakKb) / double(base.peakKb));
   }
   return 0;
 }

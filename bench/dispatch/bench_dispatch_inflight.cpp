@@ -148,8 +148,8 @@ private:
 };
 
 struct Timed {
-  double seconds = 0;  // the whole perform()
-  double stopEnd = 0;  // from requestStop() to perform() returning
+  double seconds = 0; // the whole perform()
+  double stopEnd = 0; // from requestStop() to perform() returning
 };
 
 // One whole run on a worker thread while the main thread serves its window steps. With
@@ -195,7 +195,8 @@ Timed timedRun(Attachment &db, CountingWindow &window, SendingLimits limits, Gat
 }
 
 void describe(const char *what, const CountingWindow &w, const Timed &t) {
-  std::fprintf(stderr, "%s: %.1f s (%ld lines; start to first line %.2f s, lines %.2f s, last line to end %.2f s)\n",
+  std::fprintf(stderr,
+               "%s: %.1f s (%ld lines; start to first line %.2f s, lines %.2f s, last line to end %.2f s)\n",
                what, t.seconds, w.lines, seconds(w.firstLine - w.started), seconds(w.lastLine - w.firstLine),
                seconds(w.finished - w.lastLine));
 }
@@ -206,7 +207,8 @@ void makeGroups(const QString &path, const std::vector<int> &sizes) {
   db.open(path);
   Transaction tr(db, Transaction::Ending::Commit);
   for (size_t g = 0; g < sizes.size(); ++g) {
-    Query(tr, QStringLiteral("INSERT INTO LISTGROUPS (ID, NAME) VALUES (%1, 'bench %1')").arg(g + 1)).execute();
+    Query(tr, QStringLiteral("INSERT INTO LISTGROUPS (ID, NAME) VALUES (%1, 'bench %1')").arg(g + 1))
+        .execute();
     fillLargeGroup(tr, int(g + 1), sizes[g]);
   }
   tr.commit();
@@ -280,7 +282,8 @@ int main(int argc, char **argv) {
   qputenv("no_proxy", "127.0.0.1,localhost");
   if (argc == 5 && std::string(argv[1]) == "--memory-child") {
     try {
-      return memoryChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+      return memoryChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]),
+                         QString::fromLocal8Bit(argv[4]));
     } catch (const std::exception &e) {
       std::fprintf(stderr, "memory run: %s\n", e.what());
       return 1;
@@ -353,9 +356,10 @@ int main(int argc, char **argv) {
                       "answering after %d ms, recipients/s (baseline: the same run against the gateway "
                       "answering at once, run before and after it) | %.0f /s | %.0f /s | %.2f |\n",
                       recipients, wide, late, atOnce, lateRate, lateRate / atOnce);
-          std::printf("| bench_dispatch_inflight: the same at %d ms with one request in flight, %d recipients "
-                      "(same baseline) | %.0f /s | %.1f /s | %.3f |\n",
-                      late, single, atOnce, oneRate, oneRate / atOnce);
+          std::printf(
+              "| bench_dispatch_inflight: the same at %d ms with one request in flight, %d recipients "
+              "(same baseline) | %.0f /s | %.1f /s | %.3f |\n",
+              late, single, atOnce, oneRate, oneRate / atOnce);
         }
         if (wanted('2')) {
           const double after = timedStatusUpdates(db, recipients);
@@ -404,11 +408,12 @@ int main(int argc, char **argv) {
                    small.lines, small.seconds, large.kb, large.lines, large.seconds);
       if (small.lines != memoryBase || large.lines != big)
         return 1;
-      std::printf("| bench_dispatch_inflight: peak resident memory (VmHWM) of a process running a gateway "
-                  "run of %d recipients, %d in flight, gateway answering at once (%.0f /s) (baseline: the "
-                  "same of %d recipients, %.0f /s; each in a process of its own) | %.1f MB | %.1f MB | %.2f |\n",
-                  big, wide, big / large.seconds, memoryBase, memoryBase / small.seconds, small.kb / 1024.0,
-                  large.kb / 1024.0, double(large.kb) / small.kb);
+      std::printf(
+          "| bench_dispatch_inflight: peak resident memory (VmHWM) of a process running a gateway "
+          "run of %d recipients, %d in flight, gateway answering at once (%.0f /s) (baseline: the "
+          "same of %d recipients, %.0f /s; each in a process of its own) | %.1f MB | %.1f MB | %.2f |\n",
+          big, wide, big / large.seconds, memoryBase, memoryBase / small.seconds, small.kb / 1024.0,
+          large.kb / 1024.0, double(large.kb) / small.kb);
     }
   } catch (const std::exception &e) {
     std::fprintf(stderr, "bench_dispatch_inflight: %s\n", e.what());

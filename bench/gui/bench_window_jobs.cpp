@@ -74,8 +74,8 @@ double idleLateness() {
 }
 
 void row(const char *job, double baseline, double measured) {
-  std::printf("bench_window_jobs: %-13s largest lateness of a 10 ms window timer: %6.1f ms (idle: %.1f ms)\n", job,
-              measured, baseline);
+  std::printf("bench_window_jobs: %-13s largest lateness of a 10 ms window timer: %6.1f ms (idle: %.1f ms)\n",
+              job, measured, baseline);
   std::fflush(stdout);
 }
 
@@ -159,14 +159,15 @@ int main(int argc, char **argv) {
     BackgroundJob job(dialogs);
     int imported = 0;
     const double idle = idleLateness();
-    row("mailbox", idle, lateness(
-                             [&] {
-                               job.start([&](std::stop_token stop) -> BackgroundJob::Apply {
-                                 const int contacts = MailboxImport(attachment).run(account, 1, stop).contacts;
-                                 return [&imported, contacts] { imported = contacts; };
-                               });
-                             },
-                             [&] { return !job.running(); }));
+    row("mailbox", idle,
+        lateness(
+            [&] {
+              job.start([&](std::stop_token stop) -> BackgroundJob::Apply {
+                const int contacts = MailboxImport(attachment).run(account, 1, stop).contacts;
+                return [&imported, contacts] { imported = contacts; };
+              });
+            },
+            [&] { return !job.running(); }));
     if (imported != 2000)
       std::fprintf(stderr, "the mailbox import stored %d contacts\n", imported);
   }
@@ -182,18 +183,19 @@ int main(int argc, char **argv) {
     ChunkedTextFill fill(&box);
     BackgroundJob job(dialogs);
     const SharedLanguage texts = LanguageSet().withPlaceholders(readFieldPlaceholders(attachment).table);
-    const QString query = QStringLiteral("SELECT %1 FROM CONTACTS WHERE IDGROUP = 2").arg(GetListFields(attachment));
+    const QString query =
+        QStringLiteral("SELECT %1 FROM CONTACTS WHERE IDGROUP = 2").arg(GetListFields(attachment));
     const double idle = idleLateness();
-    row("preview", idle, lateness(
-                             [&] {
-                               job.start([&](std::stop_token stop) -> BackgroundJob::Apply {
-                                 MessageStream stream(attachment, QStringLiteral("Dear [NAM], [TEL]"), query,
-                                                      texts, false);
-                                 QStringList lines = stream.remainingTexts(stop);
-                                 return [&fill, lines = std::move(lines)]() mutable { fill.start(std::move(lines)); };
-                               });
-                             },
-                             [&] { return !job.running() && !fill.running(); }));
+    row("preview", idle,
+        lateness(
+            [&] {
+              job.start([&](std::stop_token stop) -> BackgroundJob::Apply {
+                MessageStream stream(attachment, QStringLiteral("Dear [NAM], [TEL]"), query, texts, false);
+                QStringList lines = stream.remainingTexts(stop);
+                return [&fill, lines = std::move(lines)]() mutable { fill.start(std::move(lines)); };
+              });
+            },
+            [&] { return !job.running() && !fill.running(); }));
   }
   return 0;
 }

@@ -55,8 +55,7 @@ int tagOf(const QObject *o) {
 TFMain::TFMain(Dialogs &dialogs, CurrentLanguage &language, TDModule *data, RowDialogs *rowDialogs,
                QWidget *parent)
     : QMainWindow(parent), dialogs_(dialogs), language_(language),
-      data_(data && data->KyvBase.isOpen() ? data : nullptr),
-      rowDialogs_(rowDialogs) {
+      data_(data && data->KyvBase.isOpen() ? data : nullptr), rowDialogs_(rowDialogs) {
   setObjectName("FMain");
   setWindowTitle("Brisklane");
   QPalette p = palette();
@@ -219,7 +218,8 @@ void TFMain::buildActions() {
 }
 
 void TFMain::FormCreate() {
-  const QString lang = IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian");
+  const QString lang =
+      IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian");
   fillLanguageList(lang);
   applyLanguage(language_, lang, this, dialogs_);
   SetLangForm(*language_.set(), this);
@@ -249,17 +249,16 @@ void TFMain::FormCreate() {
   if (data_) {
     const DispatchInputs inputs{TS4->PCSet,      TS4->gsmPage,    TS4->edLoginSh, TS4->edPassSh,
                                 TS2->mmTemplate, TS2->cbFlashAll, TS2->cbTranslit};
-    dispatch_ =
-        new DispatchController(*TS5, *StatusPanel1, inputs, Selection, *data_, *SmsThread, dialogs_, language_,
-                               nullptr, this);
+    dispatch_ = new DispatchController(*TS5, *StatusPanel1, inputs, Selection, *data_, *SmsThread, dialogs_,
+                                       language_, nullptr, this);
     connect(dispatch_, &DispatchController::closeReady, this, &QWidget::close);
     runs = new RunsController(*TS5, data_->KyvBase, *dispatch_, dialogs_, language_, this);
     owned_ << runs;
     owned_ << dispatch_; // before the worker it waits for
   }
   owned_ << SmsThread << RefreshThread;
-  auto *refresh =
-      new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, dialogs_, language_, this);
+  auto *refresh = new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, dialogs_,
+                                        language_, this);
   owned_ << refresh;
   // The delivered ones show in the journal's lists too.
   if (runs)
@@ -281,16 +280,16 @@ void TFMain::FormCreate() {
     dispatch_->setArmedTimer(dispatchTimer_);
   owned_ << dispatchTimer_;
   if (data_ && rowDialogs_) {
-    auto *contacts =
-        new ContactsController(*TS1, {ActInsert, ActEdit, ActDelete}, *data_, *rowDialogs_, dialogs_, language_, this);
+    auto *contacts = new ContactsController(*TS1, {ActInsert, ActEdit, ActDelete}, *data_, *rowDialogs_,
+                                            dialogs_, language_, this);
     // Connected after the settings controller, so the delete rule has the last word.
     connect(TS4, &NotifyingPage::shown, contacts, [contacts] { contacts->setDeleteBlocked(true); });
     connect(TS4, &NotifyingPage::hidden, contacts, [contacts] { contacts->setDeleteBlocked(false); });
     owned_ << contacts;
     owned_ << new SelectionController(*TS1, *data_, *rowDialogs_, Selection, dialogs_, language_, {}, this);
     owned_ << new ExchangeController(
-        *TS1, *data_, dialogs_, language_, [this](const QString &path) { return dialogs_.openDocument(path); },
-        this);
+        *TS1, *data_, dialogs_, language_,
+        [this](const QString &path) { return dialogs_.openDocument(path); }, this);
   }
 }
 

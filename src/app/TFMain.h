@@ -38,8 +38,8 @@ public:
   // the operator may apply another. data: the open data module, with the row dialogs
   // installed over it; both null when no database is open (the pages then show without
   // their data).
-  TFMain(Dialogs &dialogs, CurrentLanguage &language, TDModule *data = nullptr, RowDialogs *rowDialogs = nullptr,
-         QWidget *parent = nullptr);
+  TFMain(Dialogs &dialogs, CurrentLanguage &language, TDModule *data = nullptr,
+         RowDialogs *rowDialogs = nullptr, QWidget *parent = nullptr);
   ~TFMain() override;
 
   // Navigation entries by tag: 1..6 are pages, 7 opens the help file.

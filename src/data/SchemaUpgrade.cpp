@@ -69,8 +69,9 @@ QList<DeclaredColumn> columnsOf(const QString &statement, const Created &table) 
 }
 
 bool hasColumn(Transaction &transaction, const QString &table, const QString &column) {
-  Query q(transaction, QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS\n"
-                                      "WHERE TRIM(RDB$RELATION_NAME) = :TABLE AND TRIM(RDB$FIELD_NAME) = :NAME"));
+  Query q(transaction,
+          QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS\n"
+                         "WHERE TRIM(RDB$RELATION_NAME) = :TABLE AND TRIM(RDB$FIELD_NAME) = :NAME"));
   q.setParam(QStringLiteral("TABLE"), table);
   q.setParam(QStringLiteral("NAME"), column);
   q.execute();

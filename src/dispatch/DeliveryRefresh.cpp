@@ -80,7 +80,8 @@ DeliveryRefresh::Outcome DeliveryRefresh::run() {
         continue;
       contact.setParams({{"ID", message.contact}, {"IDMESSAGE", message.messageId}});
       contact.execute();
-      item.setParams({{"ID", message.contact}, {"RUNID", message.run}, {"STAMP", QDateTime::currentDateTime()}});
+      item.setParams(
+          {{"ID", message.contact}, {"RUNID", message.run}, {"STAMP", QDateTime::currentDateTime()}});
       item.execute();
       transaction.commit();
       ++outcome.marked;

@@ -47,12 +47,12 @@ private:
 
 // What one run sends, worked out before it is shown.
 struct DispatchRun::Plan {
-  JournalRun run;         // a new run's description, or the run taken up (with its key)
-  QString columns;        // of the recipients' query
+  JournalRun run;  // a new run's description, or the run taken up (with its key)
+  QString columns; // of the recipients' query
   RunCounts counts;
-  bool running = false;   // marked running in the journal, its end not yet recorded
-  QList<qint32> notSent;  // marked in flight, never sent
-  QString channelLost;    // the gateway or the modem stopped answering
+  bool running = false;  // marked running in the journal, its end not yet recorded
+  QList<qint32> notSent; // marked in flight, never sent
+  QString channelLost;   // the gateway or the modem stopped answering
   // A new run's recipients: the contacts it selects.
   std::optional<RecipientQuery> recipients;
 
@@ -218,8 +218,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   }
   busy.release();
   // The run's own recipients: those of its journal still waiting, in the query's order.
-  MessageStream messages(db_, plan.run.templateText,
-                         waitingIn(plan.run.id).select(plan.columns),
+  MessageStream messages(db_, plan.run.templateText, waitingIn(plan.run.id).select(plan.columns),
                          inputs.language, plan.run.translit);
   SendLoop::End end = SendLoop::End::Complete;
   QList<qint32> stillInFlight;
@@ -247,7 +246,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   }
   const RunState state = end == SendLoop::End::Complete      ? RunState::Finished
                          : end == SendLoop::End::ChannelLost ? RunState::Failed
-                                                              : RunState::Stopped;
+                                                             : RunState::Stopped;
   RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent, stillInFlight);
   plan.running = false;
   channel->close();

@@ -71,7 +71,8 @@ QList<ChannelResult> GatewayChannel::collect(std::chrono::milliseconds wait) {
   QList<ChannelResult> results = std::exchange(refused_, {});
   if (calls_.empty())
     return results;
-  for (gateway::HttpResult &ended : multi_->collect(results.isEmpty() ? wait : std::chrono::milliseconds(0))) {
+  for (gateway::HttpResult &ended :
+       multi_->collect(results.isEmpty() ? wait : std::chrono::milliseconds(0))) {
     const auto found = calls_.find(ended.tag);
     if (found == calls_.end())
       continue;

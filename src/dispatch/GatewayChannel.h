@@ -40,7 +40,7 @@ private:
 
   std::optional<gateway::HttpTimeouts> timeouts_;
   std::optional<gateway::GatewayTarget> target_; // from open() on
-  std::unique_ptr<gateway::HttpMulti> multi_;     // from open() to close()
-  std::unordered_map<quint64, Call> calls_;   // by tag: the recipient's key
-  QList<ChannelResult> refused_;              // refused before they could leave
+  std::unique_ptr<gateway::HttpMulti> multi_;    // from open() to close()
+  std::unordered_map<quint64, Call> calls_;      // by tag: the recipient's key
+  QList<ChannelResult> refused_;                 // refused before they could leave
 };

@@ -34,7 +34,8 @@ SendLoop::End SendLoop::run() {
       return stopNow();
     const auto now = Steady::now();
     const TMasSMS batch = mayRefill(now) ? takeBatch(now) : TMasSMS();
-    const bool outcomesDue = !heldLines_.isEmpty() && (inFlight_.isEmpty() || now - heldSince_ >= commitEvery);
+    const bool outcomesDue =
+        !heldLines_.isEmpty() && (inFlight_.isEmpty() || now - heldSince_ >= commitEvery);
     if (!batch.isEmpty() || outcomesDue) {
       commitAndShow(batch);
       if (!batch.isEmpty()) {

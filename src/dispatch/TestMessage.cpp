@@ -57,7 +57,8 @@ TestMessage::GatewayOutcome TestMessage::sendByGateway(const QString &login, con
 }
 
 TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, const TestMessageTexts &texts,
-                                                   const std::function<void(int)> &portReady, std::stop_token stop) {
+                                                   const std::function<void(int)> &portReady,
+                                                   std::stop_token stop) {
   const bool search = request.portNumber == 0;
   if (request.portNumber < 0 || request.portNumber > 255) // no port chosen
     throw TestMessageError(failureText(texts.portFalse, link_error::OpenFailed));

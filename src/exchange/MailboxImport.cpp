@@ -8,8 +8,7 @@
 #include "exchange/Pop3Client.h"
 #include "exchange/StorableText.h"
 
-MailboxImport::MailboxImport(Attachment &db, const net::Timeouts &timeouts)
-    : db_(db), timeouts_(timeouts) {}
+MailboxImport::MailboxImport(Attachment &db, const net::Timeouts &timeouts) : db_(db), timeouts_(timeouts) {}
 
 MailboxImport::Result MailboxImport::run(const MailboxAccount &account, int groupId, std::stop_token stop) {
   Result result;

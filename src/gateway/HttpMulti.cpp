@@ -89,7 +89,8 @@ void HttpMulti::post(quint64 tag, const QByteArray &url, const net::CurlHeaderLi
 
 std::vector<HttpResult> HttpMulti::collect(milliseconds wait) {
   // Beyond this a wait is as good as endless, and the clock's arithmetic stays in range.
-  const Clock::time_point deadline = Clock::now() + std::clamp(wait, milliseconds(0), milliseconds(longestWait));
+  const Clock::time_point deadline =
+      Clock::now() + std::clamp(wait, milliseconds(0), milliseconds(longestWait));
   std::vector<HttpResult> finished;
   finished.reserve(flights_.size()); // a transfer taken out of flight always finds its place
   for (;;) {
@@ -159,7 +160,8 @@ std::vector<quint64> HttpMulti::abortAll() {
   posted.reserve(flights_.size());
   for (const auto &[handle, flight] : flights_)
     posted.push_back(&flight);
-  std::sort(posted.begin(), posted.end(), [](const Flight *a, const Flight *b) { return a->serial < b->serial; });
+  std::sort(posted.begin(), posted.end(),
+            [](const Flight *a, const Flight *b) { return a->serial < b->serial; });
   std::vector<quint64> tags;
   tags.reserve(posted.size());
   for (const Flight *flight : posted)

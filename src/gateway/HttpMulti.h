@@ -69,7 +69,7 @@ private:
   void takeFinished(std::vector<HttpResult> &finished);
   std::chrono::steady_clock::time_point nextIdleCheck(std::chrono::steady_clock::time_point until) const;
 
-  std::unique_ptr<void, MultiCleanup> multi_; // declared first: goes last
+  std::unique_ptr<void, MultiCleanup> multi_;        // declared first: goes last
   std::unordered_map<const void *, Flight> flights_; // by easy handle
   std::vector<std::unique_ptr<CurlTransfer>> spare_; // ended transfers, ready for the next post
   quint64 nextSerial_ = 0;

@@ -10,8 +10,8 @@
 #include "gui/base/LanguageKeys.h"
 #include "gui/contacts/TFAddContact.h"
 #include "gui/contacts/TFAddGroup.h"
-#include "gui/exchange/TFImportCSV.h"
 #include "gui/dispatch/TFSetTimer.h"
+#include "gui/exchange/TFImportCSV.h"
 #include "gui/message/TFAddTemplate.h"
 #include "gui/message/TFListTemplate.h"
 #include "gui/select/TFAddFilter.h"
@@ -51,14 +51,15 @@ KeyList textKeys() {
       {"TForm",
        {"FMain", "FAddContact", "FAddFilter", "FAddGroup", "FAddTemplate", "FFilter", "FImportCSV",
         "FListFilter", "FListTemplate", "FSetCom", "FSetTimer"}},
-      {"TLabel", QStringList{"lbTitles",    "lbMainText",  "lbContacts",    "lbTemplate",   "lbPreview",
-                             "lbTypeSend",  "lbSend",      "lbAbout",       "lbHelp",       "lbTempl",
-                             "lbPrev",      "lbFullText",  "lbShLogin",     "lbShPass",     "lbCOM",
-                             "lbLang",      "lbGsmTime",   "lbInFlight",    "lbRateCap",    "lbEmLogin",     "lbEmPass",     "lbEmPOP",
-                             "lbNPhone",    "lbMessage",   "lbAbProgram",   "lbAbVersion",  "lbAbCopy",
-                             "lbAbWarn",    "lbName",      "lbImPhone",     "lbImName",     "lbImBirth",
-                             "lbRate",      "lbBit",       "lbStopBit",     "lbParity",     "lbControl",
-                             "lbDateTimer", "lbTimeTimer", "lbFilterField", "lbFilterOper", "lbFilterValue"} +
+      {"TLabel", QStringList{"lbTitles",     "lbMainText",   "lbContacts",  "lbTemplate",  "lbPreview",
+                             "lbTypeSend",   "lbSend",       "lbAbout",     "lbHelp",      "lbTempl",
+                             "lbPrev",       "lbFullText",   "lbShLogin",   "lbShPass",    "lbCOM",
+                             "lbLang",       "lbGsmTime",    "lbInFlight",  "lbRateCap",   "lbEmLogin",
+                             "lbEmPass",     "lbEmPOP",      "lbNPhone",    "lbMessage",   "lbAbProgram",
+                             "lbAbVersion",  "lbAbCopy",     "lbAbWarn",    "lbName",      "lbImPhone",
+                             "lbImName",     "lbImBirth",    "lbRate",      "lbBit",       "lbStopBit",
+                             "lbParity",     "lbControl",    "lbDateTimer", "lbTimeTimer", "lbFilterField",
+                             "lbFilterOper", "lbFilterValue"} +
                      numbered("Label", 1, 7) + numbered("lbImField", 1, 4)},
       {"TToolButton",
        {"tbImport", "tbExport", "tbFilter", "tbFields", "tbInsert", "tbEdit", "tbDelete", "tbTemplate",
@@ -102,7 +103,8 @@ KeyList emptyKeys() {
 KeyList ownTextControls() {
   return {
       {"TToolButton", {"sbLogFile"}},
-      {"TLabel", {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRunFigures", "lbRefreshSummary"}},
+      {"TLabel",
+       {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRunFigures", "lbRefreshSummary"}},
   };
 }
 
@@ -172,7 +174,8 @@ QList<std::pair<QString, WindowFactory>> windows(Dialogs &dialogs, CurrentLangua
          return std::make_unique<TFImportCSV>(unopened.KyvBase, unopened.IBGroups, unopened.IBContacts,
                                               dialogs, language.set());
        }},
-      {"timer", [&] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime(), dialogs, language.set()); }},
+      {"timer",
+       [&] { return std::make_unique<TFSetTimer>(QDateTime::currentDateTime(), dialogs, language.set()); }},
   };
 }
 

@@ -1,6 +1,5 @@
 // The dispatch page's tools as the main window wires them: the refresh button, the test
 // message and the timer.
-#include "support/ContactTable.h"
 #include "GatewayFolder.h"
 #include "LocalGateway.h"
 #include "app/TFMain.h"
@@ -13,6 +12,7 @@
 #include "gui/dispatch/DispatchTimer.h"
 #include "gui/dispatch/TFSetTimer.h"
 #include "gui/sending/SendingPage.h"
+#include "support/ContactTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 

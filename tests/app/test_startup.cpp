@@ -68,7 +68,8 @@ private slots:
   // columns at start, before the data sets read them, and the window lists its (empty) journal.
   void olderDatabaseIsUpgraded_data() {
     QTest::addColumn<QStringList>("older");
-    const QStringList journal{"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS", "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"};
+    const QStringList journal{"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS",
+                              "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"};
     const QStringList limits{"ALTER TABLE RB_OPTIONS DROP INFLIGHT", "ALTER TABLE RB_OPTIONS DROP RATECAP"};
     QTest::newRow("without the journal") << journal;
     QTest::newRow("without the sending limits") << limits;

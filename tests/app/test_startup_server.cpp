@@ -89,14 +89,17 @@ private slots:
       Attachment admin;
       admin.open(older, own);
       Transaction tr(admin, Transaction::Ending::Commit);
-      QStringList statements{"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS",
-                             "DROP SEQUENCE GEN_DISPATCH_RUNS_ID", "ALTER TABLE RB_OPTIONS DROP INFLIGHT",
-                             "ALTER TABLE RB_OPTIONS DROP RATECAP", "CREATE USER CLERK PASSWORD 'clerk''s own'"};
-      for (const char *table : {"LISTGROUPS", "CONTACTS", "TEMPLATE", "LISTFILT", "RB_FIELDS", "RB_OPER", "RB_OPTIONS"})
+      QStringList statements{
+          "DROP TABLE DISPATCH_ITEMS",           "DROP TABLE DISPATCH_RUNS",
+          "DROP SEQUENCE GEN_DISPATCH_RUNS_ID",  "ALTER TABLE RB_OPTIONS DROP INFLIGHT",
+          "ALTER TABLE RB_OPTIONS DROP RATECAP", "CREATE USER CLERK PASSWORD 'clerk''s own'"};
+      for (const char *table :
+           {"LISTGROUPS", "CONTACTS", "TEMPLATE", "LISTFILT", "RB_FIELDS", "RB_OPER", "RB_OPTIONS"})
         statements << QStringLiteral("GRANT ALL ON %1 TO USER CLERK").arg(QLatin1String(table));
-      for (const char *generator : {"GEN_LISTGROUPS_ID", "GEN_CONTACTS_ID", "GEN_TEMPLATE_ID", "GEN_LISTFILT_ID",
-                                    "GEN_RB_OPTIONS_ID"})
-        statements << QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO USER CLERK").arg(QLatin1String(generator));
+      for (const char *generator : {"GEN_LISTGROUPS_ID", "GEN_CONTACTS_ID", "GEN_TEMPLATE_ID",
+                                    "GEN_LISTFILT_ID", "GEN_RB_OPTIONS_ID"})
+        statements
+            << QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO USER CLERK").arg(QLatin1String(generator));
       for (const QString &sql : statements) {
         Query(tr, sql).execute();
         tr.commit();
@@ -128,8 +131,9 @@ private slots:
       Attachment admin;
       admin.open(older, own);
       Transaction tr(admin, Transaction::Ending::Commit);
-      for (const char *sql : {"GRANT ALL ON DISPATCH_RUNS TO USER CLERK", "GRANT ALL ON DISPATCH_ITEMS TO USER CLERK",
-                              "GRANT USAGE ON SEQUENCE GEN_DISPATCH_RUNS_ID TO USER CLERK"}) {
+      for (const char *sql :
+           {"GRANT ALL ON DISPATCH_RUNS TO USER CLERK", "GRANT ALL ON DISPATCH_ITEMS TO USER CLERK",
+            "GRANT USAGE ON SEQUENCE GEN_DISPATCH_RUNS_ID TO USER CLERK"}) {
         Query(tr, QString::fromLatin1(sql)).execute();
         tr.commit();
       }

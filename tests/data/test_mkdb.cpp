@@ -105,7 +105,10 @@ private slots:
     Run run = mkdb({"--upgrade", path});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QCOMPARE(run.out, QString("Added 2 objects to %1\n").arg(path));
-    QCOMPARE(count(path, "select count(*) from RB_OPTIONS where GSMTIME = 7 and INFLIGHT is null and RATECAP is null"), 1);
+    QCOMPARE(
+        count(path,
+              "select count(*) from RB_OPTIONS where GSMTIME = 7 and INFLIGHT is null and RATECAP is null"),
+        1);
     run = mkdb({"--upgrade", path});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, QString("%1 is up to date\n").arg(path));

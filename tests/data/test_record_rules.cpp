@@ -58,15 +58,20 @@ private slots:
     m = std::make_unique<TDModule>();
     m->openAt(db->path());
     table = std::make_unique<ContactTable>(m->KyvBase);
-    for (const char *sql : {"DELETE FROM CONTACTS", "DELETE FROM LISTGROUPS", "DELETE FROM TEMPLATE",
-                            "DELETE FROM LISTFILT"})
+    for (const char *sql :
+         {"DELETE FROM CONTACTS", "DELETE FROM LISTGROUPS", "DELETE FROM TEMPLATE", "DELETE FROM LISTFILT"})
       table->execute(sql);
     m->openAt(db->path());
     questions.answers.clear();
     questions.asked.clear();
     opened.clear();
     record_rules::install(
-        *m, [this](DataSet &ds, RowEvent event) { opened.append({&ds, event}); ds.cancel(); }, questions);
+        *m,
+        [this](DataSet &ds, RowEvent event) {
+          opened.append({&ds, event});
+          ds.cancel();
+        },
+        questions);
   }
   void cleanup() {
     record_rules::uninstall(*m);

@@ -207,7 +207,8 @@ struct DispatchDatabase {
   void setPause(int seconds) { exec(QStringLiteral("UPDATE RB_OPTIONS SET GSMTIME = :T"), {{"T", seconds}}); }
   // Messages in flight at once and the rate cap, as the settings sub-page stores them.
   void setLimits(int inFlight, int rateCap = 0) {
-    exec(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = :W, RATECAP = :R"), {{"W", inFlight}, {"R", rateCap}});
+    exec(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = :W, RATECAP = :R"),
+         {{"W", inFlight}, {"R", rateCap}});
   }
 };
 

@@ -53,8 +53,8 @@ std::optional<RunRequest> requestOf(const QStringList &args) {
   const QStringList choices{"again", "sent", "leave"};
   if (!choices.contains(args[5]))
     return std::nullopt;
-  const journal::UnknownChoice choice[] = {journal::UnknownChoice::SendAgain, journal::UnknownChoice::CountSent,
-                                           journal::UnknownChoice::Leave};
+  const journal::UnknownChoice choice[] = {journal::UnknownChoice::SendAgain,
+                                           journal::UnknownChoice::CountSent, journal::UnknownChoice::Leave};
   return RunRequest{RunRequest::Kind::Continue, args[4].toInt(), choice[choices.indexOf(args[5])]};
 }
 
@@ -65,7 +65,8 @@ int main(int argc, char **argv) {
   const QStringList args = app.arguments().mid(1);
   const std::optional<RunRequest> request = requestOf(args);
   if (!request) {
-    std::fputs("usage: dispatch_child DATABASE EXECUTABLE_FOLDER GROUP [continue RUN again|sent|leave]\n", stderr);
+    std::fputs("usage: dispatch_child DATABASE EXECUTABLE_FOLDER GROUP [continue RUN again|sent|leave]\n",
+               stderr);
     return 2;
   }
   try {

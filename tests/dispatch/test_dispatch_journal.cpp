@@ -4,8 +4,8 @@
 // refused; the recovery of runs whose program died; a database made before the journal.
 // Against a fresh database and the local gateway, which records every request.
 #include "DispatchFixture.h"
-#include "GatewayRunCase.h"
 #include "GatewayFolder.h"
+#include "GatewayRunCase.h"
 #include "JournalReads.h"
 #include "LocalGateway.h"
 
@@ -47,7 +47,6 @@ CannedAnswer acceptByPhone(const ReceivedRequest &r) {
 class TestDispatchJournal : public QObject, GatewayRunCase {
   Q_OBJECT
 
-
   // Five contacts of group 1, keys 1..5, phones ending in their key.
   void addContacts() {
     data_->addGroup(1);
@@ -83,9 +82,7 @@ private slots:
     run_->setClock([] { return stamp; });
   }
 
-  void cleanup() {
-    dropParts();
-  }
+  void cleanup() { dropParts(); }
 
   // The run, its recipients with their outcomes, and the live counts.
   void aRunIsRecorded() {
@@ -163,8 +160,8 @@ private slots:
     QVERIFY(window_->lines().last().contains(QStringLiteral(u"Hi Name5")));
     QCOMPARE(run_->lastRun(), id);
     QCOMPARE(runState(data_->db, id), int(journal::RunState::Finished));
-    QCOMPARE(itemStates(data_->db, id), (QMap<int, int>{{1, Accepted}, {2, Accepted}, {3, Accepted}, {4, Accepted},
-                                                        {5, Accepted}}));
+    QCOMPARE(itemStates(data_->db, id),
+             (QMap<int, int>{{1, Accepted}, {2, Accepted}, {3, Accepted}, {4, Accepted}, {5, Accepted}}));
     const RunCounts counts = window_->counts();
     QCOMPARE((QList<int>{counts.accepted, counts.refused, counts.waiting}), (QList<int>{5, 0, 0}));
     for (int contact = 1; contact <= 5; ++contact)
@@ -182,8 +179,8 @@ private slots:
     gateway_->clearRequests();
     continueRun(old);
     QVERIFY(gateway_->requests().isEmpty());
-    QCOMPARE(itemStates(data_->db, old), (QMap<int, int>{{1, Accepted}, {2, Skipped}, {3, Skipped}, {4, Skipped},
-                                                         {5, Skipped}}));
+    QCOMPARE(itemStates(data_->db, old),
+             (QMap<int, int>{{1, Accepted}, {2, Skipped}, {3, Skipped}, {4, Skipped}, {5, Skipped}}));
   }
 
   // A finished run's refused recipients are sent again as a new run, once.
@@ -240,8 +237,8 @@ private slots:
     QCOMPARE(window_->lines().size(), 3);
     QCOMPARE(data_->status(3).mid(3), (QVariantList{0, 1000, QVariant()}));
     QCOMPARE(runState(data_->db, id), int(journal::RunState::Failed));
-    QCOMPARE(itemStates(data_->db, id), (QMap<int, int>{{1, Accepted}, {2, Accepted}, {3, Unknown}, {4, Waiting},
-                                                        {5, Waiting}}));
+    QCOMPARE(itemStates(data_->db, id),
+             (QMap<int, int>{{1, Accepted}, {2, Accepted}, {3, Unknown}, {4, Waiting}, {5, Waiting}}));
     const QList<JournalItem> unknown = JournalQuery(data_->db).unknownItems(id);
     QCOMPARE(unknown.size(), 1);
     QCOMPARE(unknown.first().phone, DispatchDatabase::phoneOf(3));
@@ -282,8 +279,8 @@ private slots:
     QVERIFY(gateway_->requests().isEmpty());
     const qint32 id = run_->lastRun();
     QCOMPARE(runState(data_->db, id), int(journal::RunState::Failed));
-    QCOMPARE(itemStates(data_->db, id), (QMap<int, int>{{1, Waiting}, {2, Waiting}, {3, Waiting}, {4, Waiting},
-                                                        {5, Waiting}}));
+    QCOMPARE(itemStates(data_->db, id),
+             (QMap<int, int>{{1, Waiting}, {2, Waiting}, {3, Waiting}, {4, Waiting}, {5, Waiting}}));
   }
 
   // A database error on a recipient's outcome: its message went out, but what became of it
@@ -300,8 +297,8 @@ private slots:
     locker.rollback();
     const qint32 id = run_->lastRun();
     QCOMPARE(runState(data_->db, id), int(journal::RunState::Failed));
-    QCOMPARE(itemStates(data_->db, id), (QMap<int, int>{{1, Accepted}, {2, Unknown}, {3, Waiting}, {4, Waiting},
-                                                        {5, Waiting}}));
+    QCOMPARE(itemStates(data_->db, id),
+             (QMap<int, int>{{1, Accepted}, {2, Unknown}, {3, Waiting}, {4, Waiting}, {5, Waiting}}));
   }
 
   // A run marked running whose program died (its connection is gone) becomes interrupted,
@@ -339,8 +336,8 @@ private slots:
 
   // A database made before the journal gets its tables once, and a run then works.
   void olderDatabaseGetsTheJournal() {
-    for (const char *drop : {"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS",
-                             "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"})
+    for (const char *drop :
+         {"DROP TABLE DISPATCH_ITEMS", "DROP TABLE DISPATCH_RUNS", "DROP SEQUENCE GEN_DISPATCH_RUNS_ID"})
       data_->exec(QString::fromLatin1(drop));
     QCOMPARE(SchemaUpgrade::missingStatements(data_->db).size(), 4);
     QCOMPARE(SchemaUpgrade::apply(data_->db), 4);

@@ -208,8 +208,10 @@ private slots:
         ::kill(pid_t(child.processId()), SIGKILL);
       QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(60000));
       output += child.readAllStandardOutput();
-      QVERIFY2(killAfter >= 0 || output.contains("END"),
-               qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QString::fromUtf8(child.readAllStandardError()))));
+      QVERIFY2(
+          killAfter >= 0 || output.contains("END"),
+          qPrintable(
+              QStringLiteral("seed %1: %2").arg(seed).arg(QString::fromUtf8(child.readAllStandardError()))));
 
       data.db.open(path);
       RunJournal(data.db).recoverInterrupted(QDateTime::currentDateTime());
@@ -224,7 +226,8 @@ private slots:
         {
           std::lock_guard lock(mutex);
           for (auto it = requests.cbegin(); it != requests.cend(); ++it) {
-            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("seed %1: %2 sent twice").arg(seed).arg(it.key())));
+            QVERIFY2(it.value() == 1,
+                     qPrintable(QStringLiteral("seed %1: %2 sent twice").arg(seed).arg(it.key())));
             seen << it.key();
           }
         }
@@ -316,8 +319,9 @@ private slots:
       next = 1;
     }
     window.onLine = nullptr;
-    run.setRequest({RunRequest::Kind::Continue, id,
-                    signalNumber == SIGSTOP ? journal::UnknownChoice::CountSent : journal::UnknownChoice::SendAgain});
+    run.setRequest(
+        {RunRequest::Kind::Continue, id,
+         signalNumber == SIGSTOP ? journal::UnknownChoice::CountSent : journal::UnknownChoice::SendAgain});
     run.perform();
     QCOMPARE(JournalQuery(data.db).summary(id).run.state, journal::RunState::Finished);
     for (int contact = 1; contact <= 8; ++contact)
@@ -351,7 +355,8 @@ private slots:
     DispatchRun run(data.db, window);
     run.perform();
     QCOMPARE(run.PortError(), 0);
-    QVERIFY2(window.end()->channelLost.startsWith(QLatin1String("COM1")), qPrintable(window.end()->channelLost));
+    QVERIFY2(window.end()->channelLost.startsWith(QLatin1String("COM1")),
+             qPrintable(window.end()->channelLost));
     QVERIFY2(!holdsFile(device), "the run kept the port open");
     const qint32 id = run.lastRun();
     QCOMPARE(window.lines().size(), 2);

@@ -198,7 +198,8 @@ private slots:
     window_->onStarted = [&] { run_->requestStop(); };
     run_->perform();
     for (int id = 1; id <= 5; ++id)
-      QCOMPARE(data_->status(id), recipients.contains(id) ? resetTo(QVariant()) : DispatchDatabase::earlier());
+      QCOMPARE(data_->status(id),
+               recipients.contains(id) ? resetTo(QVariant()) : DispatchDatabase::earlier());
     QVERIFY(gateway_->requests().isEmpty());
     QCOMPARE(window_->end()->stopRequested, true);
     QVERIFY(!run_->stopRequested()); // cleared once the end was shown
@@ -369,8 +370,10 @@ private slots:
     QTest::newRow("refused") << QStringLiteral("Hi") << false << 0 << notSent(0, 22, QVariant()) << 1;
     const QString long300 = QString(300, QLatin1Char('a'));
     QTest::newRow("300 characters") << long300 << false << -1 << sent(3, 0, QVariant()) << 3;
-    QTest::newRow("300 characters, middle part refused") << long300 << false << 1 << notSent(2, 0, QVariant()) << 3;
-    QTest::newRow("300 characters, last part refused") << long300 << false << 2 << notSent(2, 22, QVariant()) << 3;
+    QTest::newRow("300 characters, middle part refused")
+        << long300 << false << 1 << notSent(2, 0, QVariant()) << 3;
+    QTest::newRow("300 characters, last part refused")
+        << long300 << false << 2 << notSent(2, 22, QVariant()) << 3;
   }
   void modemStatusTable() {
     QFETCH(QString, text);

@@ -55,9 +55,7 @@ class MailboxImportTest : public QObject {
   std::unique_ptr<LocalDovecot> server;
   std::unique_ptr<ImportFixture> f;
 
-  MailboxImport importer(const net::Timeouts &timeouts = {}) {
-    return MailboxImport(f->db, timeouts);
-  }
+  MailboxImport importer(const net::Timeouts &timeouts = {}) { return MailboxImport(f->db, timeouts); }
   QStringList expectedRows(int rounds) const {
     QStringList rows;
     for (int r = 0; r < rounds; ++r)
@@ -155,7 +153,8 @@ private slots:
   void silentServerEndsWithAnError() {
     ScriptedPop3 silent(silentServer());
     QVERIFY_THROWS_EXCEPTION(
-        MailError, importer({300ms, 300ms}).run(account(QStringLiteral("127.0.0.1:%1").arg(silent.port())), f->group));
+        MailError,
+        importer({300ms, 300ms}).run(account(QStringLiteral("127.0.0.1:%1").arg(silent.port())), f->group));
   }
 
   // A stop while the server holds its answer, in the greeting or in the first RETR: the wait
@@ -166,7 +165,8 @@ private slots:
     QTest::addColumn<QByteArray>("heldAfter"); // what the server has received when it holds
     QTest::newRow("silent greeting") << silentServer() << QByteArray();
     QTest::newRow("silent from RETR")
-        << servingMessages({message("Subject: 1\r\n"), message("Subject: 2\r\n")}, "RETR") << QByteArray("RETR 1");
+        << servingMessages({message("Subject: 1\r\n"), message("Subject: 2\r\n")}, "RETR")
+        << QByteArray("RETR 1");
   }
   void stopEndsAHeldImport() {
     QFETCH(Pop3Script, script);
@@ -177,8 +177,8 @@ private slots:
     std::thread import([&] {
       try {
         // Limits no test ever reaches: only the stop can end the wait.
-        importer({3600s, 3600s}).run(account(QStringLiteral("127.0.0.1:%1").arg(box.port())), f->group,
-                                     stop.get_token());
+        importer({3600s, 3600s})
+            .run(account(QStringLiteral("127.0.0.1:%1").arg(box.port())), f->group, stop.get_token());
       } catch (...) {
         failure = std::current_exception();
       }

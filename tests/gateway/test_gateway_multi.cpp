@@ -35,7 +35,8 @@ const gateway::HttpTimeouts patient{milliseconds(60000), milliseconds(600000)};
 class AnswerGate {
 public:
   explicit AnswerGate(int expected, bool openWhenAllArrived, std::function<void()> onAllArrived = {})
-      : expected_(expected), openWhenAllArrived_(openWhenAllArrived), onAllArrived_(std::move(onAllArrived)) {}
+      : expected_(expected), openWhenAllArrived_(openWhenAllArrived), onAllArrived_(std::move(onAllArrived)) {
+  }
 
   // False when the request was held past the safety net.
   bool pass(const QByteArray &key) {
@@ -84,8 +85,8 @@ QByteArray phoneOf(const ReceivedRequest &request) {
 
 // An accepted answer naming the phone number it answers as the gateway's message number.
 CannedAnswer acceptedFor(const ReceivedRequest &request) {
-  return LocalGateway::soapAnswer(QStringLiteral("SendSMS"),
-                                  {QString::fromLatin1(phoneOf(request)), QStringLiteral("0"), QStringLiteral("1")});
+  return LocalGateway::soapAnswer(QStringLiteral("SendSMS"), {QString::fromLatin1(phoneOf(request)),
+                                                              QStringLiteral("0"), QStringLiteral("1")});
 }
 
 // What a call came to, comparable between the two ways of making it: its items, or the kind and
@@ -297,9 +298,10 @@ private slots:
     const std::map<quint64, HttpResult> results = collectAll(multi);
     QCOMPARE(results.size(), size_t(3));
     for (const auto &[tag, result] : results)
-      QCOMPARE(failureOf(result),
-               QStringLiteral("GatewayNoAnswer: The gateway sent nothing for 0.3 s; the call was abandoned - '%1'")
-                   .arg(server.url()));
+      QCOMPARE(
+          failureOf(result),
+          QStringLiteral("GatewayNoAnswer: The gateway sent nothing for 0.3 s; the call was abandoned - '%1'")
+              .arg(server.url()));
   }
 
   // wake() from another thread (here the server's, once the request is in) ends a collect()
@@ -436,8 +438,9 @@ private slots:
     } catch (const GatewayError &e) {
       parallel = e.text();
     }
-    QCOMPARE(parallel, QStringLiteral("The network library refused an option: A libcurl function was given a bad "
-                                      "argument"));
+    QCOMPARE(parallel,
+             QStringLiteral("The network library refused an option: A libcurl function was given a bad "
+                            "argument"));
     QCOMPARE(multi.inFlight(), 0);
     QCOMPARE(outcomeOf([&] {
                return proxy->readSendSMS(gateway::httpPost(tooLong, *call.headers, call.body, patient), call);
@@ -455,13 +458,15 @@ private slots:
     QTest::addColumn<bool>("sent");
     const CannedAnswer accepted = LocalGateway::soapAnswer("SendSMS", {"57", "0", "2"});
     QTest::newRow("accepted") << QStringLiteral("Привет") << accepted << false << true;
-    QTest::newRow("fault") << QStringLiteral("m") << LocalGateway::soapFault(QStringLiteral("Нет денег")) << false << true;
-    QTest::newRow("error status")
-        << QStringLiteral("m") << CannedAnswer{404, "Not Found", "text/html", gatewayData("answers/page.html")}
-        << false << true;
+    QTest::newRow("fault") << QStringLiteral("m") << LocalGateway::soapFault(QStringLiteral("Нет денег"))
+                           << false << true;
+    QTest::newRow("error status") << QStringLiteral("m")
+                                  << CannedAnswer{404, "Not Found", "text/html",
+                                                  gatewayData("answers/page.html")}
+                                  << false << true;
     QTest::newRow("broken XML") << QStringLiteral("m")
-                                << CannedAnswer{200, "OK", "text/xml", gatewayData("answers/broken.xml")} << false
-                                << true;
+                                << CannedAnswer{200, "OK", "text/xml", gatewayData("answers/broken.xml")}
+                                << false << true;
     QTest::newRow("text XML cannot carry") << QStringLiteral("a\x01") << accepted << false << false;
     QTest::newRow("address not http") << QStringLiteral("m") << accepted << true << false;
   }
@@ -477,11 +482,13 @@ private slots:
     server.answerWith(answer);
     auto proxy = proxyFor(badAddress ? QStringLiteral("ftp://127.0.0.1:%1/sms.asmx").arg(server.port())
                                      : server.url());
-    const QString whole = outcomeOf(
-        [&] { return proxy->SendSMS(QStringLiteral("l"), QStringLiteral("p"), QStringLiteral("1"), message); });
+    const QString whole = outcomeOf([&] {
+      return proxy->SendSMS(QStringLiteral("l"), QStringLiteral("p"), QStringLiteral("1"), message);
+    });
     const QString halves = outcomeOf([&] {
       const PreparedCall call = prepared(*proxy, QStringLiteral("1"), message);
-      return proxy->readSendSMS(gateway::httpPost(call.url, *call.headers, call.body, proxy->timeouts()), call);
+      return proxy->readSendSMS(gateway::httpPost(call.url, *call.headers, call.body, proxy->timeouts()),
+                                call);
     });
     QCOMPARE(halves, whole);
     const QList<ReceivedRequest> received = server.requests();

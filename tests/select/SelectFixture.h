@@ -30,7 +30,7 @@ public:
   // confirm, or nothing to cancel.
   QQueue<std::optional<QString>> nameAnswers;
   QStringList dialogEvents; // why each name dialog opened: "insert" or "edit"
-  QStringList postErrors;     // what a refused post reported
+  QStringList postErrors;   // what a refused post reported
 
   SelectFixture() {
     folder.copyShippedFiles();

@@ -19,7 +19,8 @@ void execute(Transaction &transaction, const QString &sql, const QVariantMap &pa
 }
 
 QString itemsIn(ItemState from, ItemState to) {
-  return QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1, STAMP = :STAMP WHERE RUNID = :RUNID AND STATE = %2")
+  return QStringLiteral(
+             "UPDATE DISPATCH_ITEMS SET STATE = %1, STAMP = :STAMP WHERE RUNID = :RUNID AND STATE = %2")
       .arg(int(to))
       .arg(int(from));
 }
@@ -33,10 +34,11 @@ const QString deadRunning = QStringLiteral(
 // The unknown recipients of a run that no later run has taken, with the moment each went
 // out.
 QList<std::pair<QVariant, QDateTime>> unknownItems(Transaction &transaction, qint32 runId) {
-  Query q(transaction, QStringLiteral("SELECT U.CONTACTID, U.STAMP FROM DISPATCH_ITEMS U WHERE U.RUNID = %1 AND "
-                                      "U.CONTACTID IN (%2)")
-                           .arg(runId)
-                           .arg(journal_sql::keysIn(runId, ItemState::Unknown)));
+  Query q(transaction,
+          QStringLiteral("SELECT U.CONTACTID, U.STAMP FROM DISPATCH_ITEMS U WHERE U.RUNID = %1 AND "
+                         "U.CONTACTID IN (%2)")
+              .arg(runId)
+              .arg(journal_sql::keysIn(runId, ItemState::Unknown)));
   q.open();
   QList<std::pair<QVariant, QDateTime>> items;
   while (q.fetch())
@@ -64,7 +66,8 @@ void recordSent(Transaction &transaction, qint32 runId, const QList<std::pair<QV
 // and no live program is sending it.
 void claim(Transaction &transaction, qint32 runId) {
   Query lock(transaction,
-             QStringLiteral("SELECT STATE, IIF(%1, 1, 0) FROM DISPATCH_RUNS WHERE ID = :ID WITH LOCK").arg(deadRunning));
+             QStringLiteral("SELECT STATE, IIF(%1, 1, 0) FROM DISPATCH_RUNS WHERE ID = :ID WITH LOCK")
+                 .arg(deadRunning));
   lock.setParam(QStringLiteral("ID"), runId);
   try {
     lock.execute();
@@ -100,21 +103,22 @@ qint32 RunJournal::begin(const JournalRun &run, const RecipientQuery &recipients
   Query key(transaction, QStringLiteral("SELECT GEN_ID(GEN_DISPATCH_RUNS_ID, 1) FROM RDB$DATABASE"));
   key.execute();
   const qint32 id = key.value(0).toInt();
-  execute(transaction,
-          QStringLiteral("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS, "
-                         "IDGROUP, FILT, PARENT, ATTACHMENT, OPERATOR) VALUES (:ID, :STARTED, :CHANNEL, :STATE, "
-                         ":FTEXT, :TRANSLIT, :ALLGROUPS, :IDGROUP, :FILT, :PARENT, CURRENT_CONNECTION, "
-                         "CURRENT_USER)"),
-          {{"ID", id},
-           {"STARTED", run.started},
-           {"CHANNEL", run.channel},
-           {"STATE", int(RunState::Running)},
-           {"FTEXT", run.templateText},
-           {"TRANSLIT", run.translit ? 1 : 0},
-           {"ALLGROUPS", run.scope.all ? 1 : 0},
-           {"IDGROUP", run.scope.group ? run.scope.groupId : QVariant()},
-           {"FILT", run.filter.isEmpty() ? QVariant() : QVariant(run.filter)},
-           {"PARENT", run.parent}});
+  execute(
+      transaction,
+      QStringLiteral("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS, "
+                     "IDGROUP, FILT, PARENT, ATTACHMENT, OPERATOR) VALUES (:ID, :STARTED, :CHANNEL, :STATE, "
+                     ":FTEXT, :TRANSLIT, :ALLGROUPS, :IDGROUP, :FILT, :PARENT, CURRENT_CONNECTION, "
+                     "CURRENT_USER)"),
+      {{"ID", id},
+       {"STARTED", run.started},
+       {"CHANNEL", run.channel},
+       {"STATE", int(RunState::Running)},
+       {"FTEXT", run.templateText},
+       {"TRANSLIT", run.translit ? 1 : 0},
+       {"ALLGROUPS", run.scope.all ? 1 : 0},
+       {"IDGROUP", run.scope.group ? run.scope.groupId : QVariant()},
+       {"FILT", run.filter.isEmpty() ? QVariant() : QVariant(run.filter)},
+       {"PARENT", run.parent}});
   execute(transaction, recipients.resetStatus(), {});
   execute(transaction,
           QStringLiteral("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE, STAMP)\n") +
@@ -141,8 +145,9 @@ JournalRun RunJournal::resume(qint32 runId, journal::UnknownChoice choice, const
     break;
   }
   execute(transaction,
-          QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = NULL, ATTACHMENT = CURRENT_CONNECTION, "
-                         "OPERATOR = CURRENT_USER WHERE ID = :ID"),
+          QStringLiteral(
+              "UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = NULL, ATTACHMENT = CURRENT_CONNECTION, "
+              "OPERATOR = CURRENT_USER WHERE ID = :ID"),
           {{"ID", runId}, {"STATE", int(RunState::Running)}});
   transaction.commit();
   return run(runId);
@@ -165,10 +170,11 @@ void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, const 
   auto settle = [&](const QList<qint32> &contacts, ItemState to) {
     if (contacts.isEmpty())
       return;
-    Query item(transaction, QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1, STAMP = :STAMP WHERE RUNID = "
-                                           ":RUNID AND CONTACTID = :CONTACTID AND STATE = %2")
-                                .arg(int(to))
-                                .arg(int(ItemState::InFlight)));
+    Query item(transaction,
+               QStringLiteral("UPDATE DISPATCH_ITEMS SET STATE = %1, STAMP = :STAMP WHERE RUNID = "
+                              ":RUNID AND CONTACTID = :CONTACTID AND STATE = %2")
+                   .arg(int(to))
+                   .arg(int(ItemState::InFlight)));
     for (qint32 contact : contacts) {
       item.setParams({{"RUNID", runId}, {"CONTACTID", contact}, {"STAMP", when}});
       item.execute();
@@ -182,14 +188,16 @@ void RunJournal::end(qint32 runId, RunState state, const QDateTime &when, const 
     execute(transaction, itemsIn(ItemState::InFlight, ItemState::Unknown), items);
   if (state == RunState::Finished)
     execute(transaction, itemsIn(ItemState::Waiting, ItemState::Skipped), items);
-  execute(transaction, QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = :ENDED WHERE ID = :RUNID"),
+  execute(transaction,
+          QStringLiteral("UPDATE DISPATCH_RUNS SET STATE = :STATE, ENDED = :ENDED WHERE ID = :RUNID"),
           {{"RUNID", runId}, {"STATE", int(state)}, {"ENDED", when}});
   transaction.commit();
 }
 
 JournalRun RunJournal::run(qint32 runId) {
   Transaction transaction(db_, Transaction::Ending::Commit);
-  Query q(transaction, QStringLiteral("SELECT %1 FROM DISPATCH_RUNS WHERE ID = :ID").arg(journal_run::columns));
+  Query q(transaction,
+          QStringLiteral("SELECT %1 FROM DISPATCH_RUNS WHERE ID = :ID").arg(journal_run::columns));
   q.setParam(QStringLiteral("ID"), runId);
   q.execute();
   if (q.row().isEmpty())

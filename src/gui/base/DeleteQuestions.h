@@ -8,7 +8,8 @@ class Dialogs;
 
 class DeleteQuestions : public RecordQuestions {
 public:
-  DeleteQuestions(Dialogs &dialogs, const CurrentLanguage &language) : dialogs_(dialogs), language_(language) {}
+  DeleteQuestions(Dialogs &dialogs, const CurrentLanguage &language)
+      : dialogs_(dialogs), language_(language) {}
   bool agrees(Question question) override;
 
 private:

@@ -23,7 +23,8 @@ void tell(Dialogs &dialogs, const QString &text) {
 class CutValidator : public QValidator {
 public:
   CutValidator(Dialogs &dialogs, LanguageSource language, QLineEdit *edit, int maxLength)
-      : QValidator(edit), dialogs_(dialogs), language_(std::move(language)), edit_(edit), maxLength_(maxLength) {}
+      : QValidator(edit), dialogs_(dialogs), language_(std::move(language)), edit_(edit),
+        maxLength_(maxLength) {}
 
   void setMaxLength(int maxLength) { maxLength_ = maxLength; }
 
@@ -39,11 +40,11 @@ public:
     if (!told_) {
       told_ = true;
       // Told once the edit has taken the cut text, outside its key handling.
-      QTimer::singleShot(0, edit_, [&dialogs = dialogs_, language = language_, edit = edit_, kept = maxLength_,
-                                    length] {
-        if (edit)
-          tellCut(dialogs, language()->texts, captionOf(edit.data()), kept, length);
-      });
+      QTimer::singleShot(
+          0, edit_, [&dialogs = dialogs_, language = language_, edit = edit_, kept = maxLength_, length] {
+            if (edit)
+              tellCut(dialogs, language()->texts, captionOf(edit.data()), kept, length);
+          });
     }
     return Acceptable;
   }
@@ -78,7 +79,8 @@ QString captionOf(const QWidget *control) {
   return control->objectName();
 }
 
-bool refuseUnstorable(Dialogs &dialogs, const LangConstants &texts, const QString &caption, const QString &text) {
+bool refuseUnstorable(Dialogs &dialogs, const LangConstants &texts, const QString &caption,
+                      const QString &text) {
   const QString bad = cp1251::firstUnencodableCharacter(text);
   if (bad.isEmpty())
     return false;

@@ -24,7 +24,8 @@ QString captionOf(const QWidget *control);
 
 // When text holds a character cp1251 cannot hold, says so (the field and the whole
 // character) and returns true: the caller stores nothing and keeps what was typed.
-bool refuseUnstorable(Dialogs &dialogs, const LangConstants &texts, const QString &caption, const QString &text);
+bool refuseUnstorable(Dialogs &dialogs, const LangConstants &texts, const QString &caption,
+                      const QString &text);
 // Says that the field must be filled in.
 void requireFilled(Dialogs &dialogs, const LangConstants &texts, const QString &caption);
 // Says that the field's text was cut to its first kept characters of length in all.

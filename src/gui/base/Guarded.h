@@ -31,9 +31,8 @@ template <class Work> bool runGuarded(Dialogs &dialogs, Work &&work) {
 // A callable that runs handler guarded. It takes exactly the arguments handler takes, so a
 // connection passes a signal's leading arguments as it would to handler itself.
 template <class Handler> auto guarded(Dialogs &dialogs, Handler handler) {
-  return [&dialogs, handler = std::move(handler)]<class... Args>(Args &&...args) mutable -> void
-           requires std::invocable<Handler &, Args...>
-  {
+  return [&dialogs, handler = std::move(handler) ]<class... Args>(
+             Args && ...args) mutable -> void requires std::invocable<Handler &, Args...> {
     runGuarded(dialogs, [&] { std::invoke(handler, std::forward<Args>(args)...); });
   };
 }
@@ -46,9 +45,8 @@ QMetaObject::Connection connectGuarded(Dialogs &dialogs, const Sender *sender, S
                                        Qt::ConnectionType type = Qt::AutoConnection) {
   if constexpr (std::is_member_function_pointer_v<Handler>) {
     auto *target = const_cast<Receiver *>(receiver);
-    auto bound = [target, handler]<class... Args>(Args &&...args) -> void
-                   requires std::invocable<Handler, Receiver *, Args...>
-    {
+    auto bound = [ target, handler ]<class... Args>(
+        Args && ...args) -> void requires std::invocable<Handler, Receiver *, Args...> {
       std::invoke(handler, target, std::forward<Args>(args)...);
     };
     return QObject::connect(sender, signal, receiver, guarded(dialogs, std::move(bound)), type);

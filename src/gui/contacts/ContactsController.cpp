@@ -20,8 +20,8 @@
 #include <QTableView>
 
 ContactsController::ContactsController(ContactsPage &page, RecordActions actions, TDModule &module,
-                                       RowDialogs &rowDialogs, Dialogs &dialogs, const CurrentLanguage &language,
-                                       QObject *parent)
+                                       RowDialogs &rowDialogs, Dialogs &dialogs,
+                                       const CurrentLanguage &language, QObject *parent)
     : QObject(parent), page_(&page), groupsGrid_(page.DBGridGroups), contactsGrid_(page.DBGridContacts),
       actInsert_(actions.insert), actEdit_(actions.edit), actDelete_(actions.remove), module_(module),
       rowDialogs_(rowDialogs), dialogs_(dialogs), language_(language) {

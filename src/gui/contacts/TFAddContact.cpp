@@ -78,7 +78,8 @@ void TFAddContact::beforeConfirm() {
   QString phone = mkePhone->text();
   if (length > 0 && phone.size() > length) {
     // Stored cut, as always, but never without a word; the edit shows what is stored.
-    field_notices::tellCut(dialogs(), language()->texts, fieldCaption({"PHONE", mkePhone}), length, phone.size());
+    field_notices::tellCut(dialogs(), language()->texts, fieldCaption({"PHONE", mkePhone}), length,
+                           phone.size());
     phone.truncate(length);
     mkePhone->setText(phone);
   }

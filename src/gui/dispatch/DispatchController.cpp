@@ -141,11 +141,12 @@ void DispatchController::showCounts(const RunCounts &counts) {
   page_.pbSend->setValue(std::min(done, page_.pbSend->maximum()));
   pace_.note(RunPace::Clock::now(), done);
   const std::optional<std::chrono::seconds> time = pace_.timeLeft(left);
-  const QString shownTime =
-      time ? QTime(0, 0).addSecs(int(std::min<qint64>(time->count(), 86399))).toString(QStringLiteral("H:mm:ss"))
-           : QStringLiteral("-");
-  page_.lbRunFigures->setText(
-      runLanguage_->texts.stRunFigures.arg(counts.inFlight).arg(QLocale().toString(pace_.perSecond(), 'f', 1), shownTime));
+  const QString shownTime = time ? QTime(0, 0)
+                                       .addSecs(int(std::min<qint64>(time->count(), 86399)))
+                                       .toString(QStringLiteral("H:mm:ss"))
+                                 : QStringLiteral("-");
+  page_.lbRunFigures->setText(runLanguage_->texts.stRunFigures.arg(counts.inFlight)
+                                  .arg(QLocale().toString(pace_.perSecond(), 'f', 1), shownTime));
 }
 
 void DispatchController::RunStarted(int messageCount, const RunCounts &counts) {
@@ -189,8 +190,7 @@ void DispatchController::RunFinished(const RunEnd &end) {
     else if (end.portError == link_error::SearchFailed)
       dialogs_.message(title, texts.erFindPort, Dialogs::Icon::Information);
     if (!end.channelLost.isEmpty())
-      dialogs_.message(title, GetIniText(texts.stChannelLost).arg(end.channelLost),
-                       Dialogs::Icon::Warning);
+      dialogs_.message(title, GetIniText(texts.stChannelLost).arg(end.channelLost), Dialogs::Icon::Warning);
     if (end.stopRequested)
       dialogs_.message(title, texts.stASendStop, Dialogs::Icon::Information);
   });

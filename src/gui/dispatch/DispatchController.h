@@ -49,8 +49,9 @@ public:
   // dialogs: the wait cursor during a run and the messages at its end. language: the set in
   // force when a run starts gives that run's messages and every text it shows.
   DispatchController(DispatchPage &page, QLabel &statusPanel, const DispatchInputs &inputs,
-                     const RecipientSelection &selection, TDModule &data, TSmsThread &thread, Dialogs &dialogs,
-                     const CurrentLanguage &language, ArmedTimer *timer, QObject *parent = nullptr);
+                     const RecipientSelection &selection, TDModule &data, TSmsThread &thread,
+                     Dialogs &dialogs, const CurrentLanguage &language, ArmedTimer *timer,
+                     QObject *parent = nullptr);
   // Waits for a run still going (asked to stop) so that the worker never waits for a window
   // that is gone.
   ~DispatchController() override;
@@ -99,8 +100,8 @@ private:
   StartButton startButton_;
   DispatchRun run_;
   WindowCalls calls_{*this}; // the run's calls onto the window thread
-  RunPace pace_;     // on the window thread
-  int messageCount_ = 0; // of the run going
+  RunPace pace_;             // on the window thread
+  int messageCount_ = 0;     // of the run going
   bool busy_ = false;
   bool closing_ = false;
   QString pendingError_;

@@ -29,8 +29,8 @@ public:
   // opener: by default the modal timer dialog over the page's window. dialogs: where what the
   // button or the tick could not do is reported. language: the texts in force at each step.
   DispatchTimer(DispatchPage &page, QLabel &statusPanel, StartButton &startButton, Dialogs &dialogs,
-                const CurrentLanguage &language, std::function<void()> start, DispatchSchedule::Clock clock = {}, Opener opener = {},
-                QObject *parent = nullptr);
+                const CurrentLanguage &language, std::function<void()> start,
+                DispatchSchedule::Clock clock = {}, Opener opener = {}, QObject *parent = nullptr);
 
   void tbTimerClick();
   // The dialog's OK: arms for date + time of day (again: the target is replaced).

@@ -13,8 +13,8 @@
 
 RefreshController::RefreshController(DispatchPage &page, TRefreshThread &worker, DataSet *contacts,
                                      Dialogs &dialogs, const CurrentLanguage &language, QObject *parent)
-    : QObject(parent), worker_(worker), summary_(*page.lbRefreshSummary), dialogs_(dialogs), language_(language),
-      passLanguage_(language.set()) {
+    : QObject(parent), worker_(worker), summary_(*page.lbRefreshSummary), dialogs_(dialogs),
+      language_(language), passLanguage_(language.set()) {
   if (contacts)
     reopen_ = new ContactListReopen(*contacts, this);
   connectGuarded(dialogs_, page.tbRefresh, &QToolButton::clicked, this, &RefreshController::tbRefreshClick);
@@ -45,7 +45,8 @@ void RefreshController::passEnded() {
     reopen_->request();
   const DeliveryRefresh::Outcome done = worker_.lastOutcome();
   const LangConstants &texts = passLanguage_->texts;
-  QString report = texts.stRefreshDone.arg(done.asked).arg(done.marked).arg(done.pending()).arg(done.failedCalls);
+  QString report =
+      texts.stRefreshDone.arg(done.asked).arg(done.marked).arg(done.pending()).arg(done.failedCalls);
   if (!done.databaseError.isEmpty())
     report += QLatin1Char('\n') + texts.stRefreshError.arg(done.databaseError);
   summary_.setText(report);

@@ -1,8 +1,8 @@
 #pragma once
 // The refresh button of the dispatch page: wakes the refresh worker for one pass, shows the
 // wait cursor while it runs, and at its end, on the window thread, reopens the contact list
-// (so the new statuses show), says on the page what the pass did and restores the cursor. A click while a pass runs starts
-// nothing.
+// (so the new statuses show), says on the page what the pass did and restores the cursor. A click while a
+// pass runs starts nothing.
 #include "compose/CurrentLanguage.h"
 
 #include <QObject>
@@ -42,5 +42,5 @@ private:
   Dialogs &dialogs_;
   const CurrentLanguage &language_;
   SharedLanguage passLanguage_; // of the pass going
-  bool waiting_ = false; // the wait cursor is up for a pass
+  bool waiting_ = false;        // the wait cursor is up for a pass
 };

@@ -1,12 +1,12 @@
 #include "gui/dispatch/RunsController.h"
 
 #include "common/Dialogs.h"
-#include "gui/base/Guarded.h"
 #include "common/LangConstants.h"
 #include "compose/CurrentLanguage.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/RunJournal.h"
 #include "exchange/CsvExport.h"
+#include "gui/base/Guarded.h"
 #include "gui/dispatch/DispatchController.h"
 #include "gui/dispatch/DispatchPage.h"
 #include "gui/dispatch/JournalWords.h"
@@ -68,7 +68,8 @@ void RunsController::reload(qint32 run) {
         &runs, QStringList{stamp(s.run.started), journal_words::channel(s.run.channel),
                            journal_words::runState(s.run.state), firstWords(s.run.templateText),
                            QString::number(s.recipients()), QString::number(s.accepted()),
-                           QString::number(s.count(ItemState::Refused)), QString::number(s.count(ItemState::Unknown)),
+                           QString::number(s.count(ItemState::Refused)),
+                           QString::number(s.count(ItemState::Unknown)),
                            QString::number(s.count(ItemState::Delivered))});
     row->setData(0, KeyRole, s.run.id);
     if (s.run.id == run || (run == 0 && !chosen))
@@ -96,10 +97,9 @@ void RunsController::showItems() {
   QList<QTreeWidgetItem *> rows;
   const QList<JournalItem> all = JournalQuery(db_).items(run);
   for (const JournalItem &i : all.mid(0, ShownItems))
-    rows << new QTreeWidgetItem(QStringList{QString::number(i.contactId), i.phone, journal_words::itemState(i.state),
-                                            QString::number(i.error),
-                                            i.messageId.isNull() ? QString() : i.messageId.toString(),
-                                            QString::number(i.parts), stamp(i.stamp)});
+    rows << new QTreeWidgetItem(QStringList{
+        QString::number(i.contactId), i.phone, journal_words::itemState(i.state), QString::number(i.error),
+        i.messageId.isNull() ? QString() : i.messageId.toString(), QString::number(i.parts), stamp(i.stamp)});
   if (all.size() > ShownItems)
     rows << new QTreeWidgetItem(QStringList{QString(), QStringLiteral("+%1").arg(all.size() - ShownItems)});
   items.addTopLevelItems(rows);
@@ -158,8 +158,8 @@ void RunsController::butExportRunClick() {
   const qint32 run = chosenRun();
   if (run == 0)
     return;
-  const QString chosen =
-      dialogs_.saveFileName(language_.texts()->stExportRun, QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+  const QString chosen = dialogs_.saveFileName(language_.texts()->stExportRun, QStringLiteral("CSV (*.csv)"),
+                                               QStringLiteral("csv"));
   if (chosen.isEmpty())
     return;
   run_items_csv::write(JournalQuery(db_).items(run), csv_export::fileNameFor(chosen));

@@ -33,7 +33,8 @@ QList<field_choice::Entry> entriesOf(const TFListVis &dialog) {
 // Shows the field choice in an export mode; with OK, work runs with the entries as the dialog
 // closes, and the dialog reports its error.
 void exportChosenFields(field_choice::Mode mode, DataSet &fields, Dialogs &dialogs, SharedLanguage language,
-                        QWidget *parent, const std::function<void(const QList<field_choice::Entry> &)> &work) {
+                        QWidget *parent,
+                        const std::function<void(const QList<field_choice::Entry> &)> &work) {
   TFListVis dialog(mode, fields, dialogs, std::move(language), parent);
   dialog.exportWork = [&](const TFListVis &closing) { work(entriesOf(closing)); };
   dialog.exec();
@@ -88,8 +89,8 @@ void ExchangeController::pmCSV2Click() {
   const QString file = dialogs_.openFileName(QString(), csvFilter);
   if (file.isEmpty())
     return;
-  TFImportCSV dialog(module_.KyvBase, module_.IBGroups, module_.IBContacts, dialogs_, language_.set(), QLocale(),
-                     window());
+  TFImportCSV dialog(module_.KyvBase, module_.IBGroups, module_.IBContacts, dialogs_, language_.set(),
+                     QLocale(), window());
   dialog.FileName = file;
   dialog.exec();
 }
@@ -114,33 +115,34 @@ void ExchangeController::pmEmailClick() {
     return;
   }
   Attachment &db = module_.KyvBase;
-  mailJob_->start([this, &db, account, groupId = *group, texts](std::stop_token stop) -> BackgroundJob::Apply {
-    try {
-      const MailboxImport::Result result = MailboxImport(db).run(account, groupId, stop);
-      return [this, result, texts] {
-        refreshContacts();
-        if (result.outcome == MailboxImport::Outcome::ServerNotReady)
-          dialogs_.message(title, texts->stServerError, Dialogs::Icon::Information);
-      };
-    } catch (const SilentAbort &) {
-      throw; // cancelled: nothing was stored
-    } catch (...) {
-      // The contacts stored before the failure show; the failure goes to the error report.
-      return [this, failure = std::current_exception()] {
-        runGuarded(dialogs_, [this] { refreshContacts(); });
-        std::rethrow_exception(failure);
-      };
-    }
-  });
+  mailJob_->start(
+      [this, &db, account, groupId = *group, texts](std::stop_token stop) -> BackgroundJob::Apply {
+        try {
+          const MailboxImport::Result result = MailboxImport(db).run(account, groupId, stop);
+          return [this, result, texts] {
+            refreshContacts();
+            if (result.outcome == MailboxImport::Outcome::ServerNotReady)
+              dialogs_.message(title, texts->stServerError, Dialogs::Icon::Information);
+          };
+        } catch (const SilentAbort &) {
+          throw; // cancelled: nothing was stored
+        } catch (...) {
+          // The contacts stored before the failure show; the failure goes to the error report.
+          return [this, failure = std::current_exception()] {
+            runGuarded(dialogs_, [this] { refreshContacts(); });
+            std::rethrow_exception(failure);
+          };
+        }
+      });
 }
 
 void ExchangeController::CSV1Click() {
   const SharedLanguage language = language_.set();
-  exportChosenFields(field_choice::Mode::Csv, module_.IBFields, dialogs_, language, window(),
-                     [this, &language](const QList<field_choice::Entry> &entries) {
-                       ContactExporter(module_.KyvBase, module_.IBContacts, dialogs_, language->texts)
-                           .toCsv(entries);
-                     });
+  exportChosenFields(
+      field_choice::Mode::Csv, module_.IBFields, dialogs_, language, window(),
+      [this, &language](const QList<field_choice::Entry> &entries) {
+        ContactExporter(module_.KyvBase, module_.IBContacts, dialogs_, language->texts).toCsv(entries);
+      });
 }
 
 void ExchangeController::MSExcel1Click() {
@@ -148,8 +150,8 @@ void ExchangeController::MSExcel1Click() {
   exportChosenFields(
       field_choice::Mode::Spreadsheet, module_.IBFields, dialogs_, language, window(),
       [this, &language](const QList<field_choice::Entry> &entries) {
-        const QString path =
-            ContactExporter(module_.KyvBase, module_.IBContacts, dialogs_, language->texts).toSpreadsheet(entries);
+        const QString path = ContactExporter(module_.KyvBase, module_.IBContacts, dialogs_, language->texts)
+                                 .toSpreadsheet(entries);
         // The workbook is kept; without a program to show it the operator
         // still learns where it is.
         if (!openDocument_ || !openDocument_(path))

@@ -77,8 +77,8 @@ void MessageController::buildFieldMenu() {
   const SharedLanguage language = language_.set();
   page_->PMFields->clear();
   for (const FieldMenuEntry &entry : fields.menu) {
-    auto *item = new MenuItem(entry.name, language->text(QStringLiteral("Fields"), entry.captionKey),
-                              page_->PMFields);
+    auto *item =
+        new MenuItem(entry.name, language->text(QStringLiteral("Fields"), entry.captionKey), page_->PMFields);
     item->setProperty("tag", entry.tag);
     connect(item, &QAction::triggered, this, [this, item] { DymanicClick(item); });
     page_->PMFields->addAction(item);
@@ -184,7 +184,8 @@ bool MessageController::translitInUse(const LanguageSet &language) const {
 
 TMasSMS MessageController::generate(const QString &query) const {
   const SharedLanguage language = language_.set();
-  return FormText(data().KyvBase, page_->mmTemplate->toPlainText(), query, language, translitInUse(*language));
+  return FormText(data().KyvBase, page_->mmTemplate->toPlainText(), query, language,
+                  translitInUse(*language));
 }
 
 bool MessageController::previewFilling() const {

@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFListTemplate::TFListTemplate(const QString &formName, DataSet *rows, Dialogs &dialogs, SharedLanguage language,
-                               QWidget *parent)
+TFListTemplate::TFListTemplate(const QString &formName, DataSet *rows, Dialogs &dialogs,
+                               SharedLanguage language, QWidget *parent)
     : TFParentForm(formName, dialogs, std::move(language), parent), rows_(rows),
       model_(new DataSetModel(rows, this)) {
   DBTemplGrid = new QTableView(this);

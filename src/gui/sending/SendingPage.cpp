@@ -91,9 +91,12 @@ void SendingPage::buildSettingsPage() {
   logRow->addWidget(dbeLogFile, 1);
   logRow->addWidget(sbLogFile);
   // The messages about a field name it by its label.
-  for (auto [label, edit] :
-       {std::pair<QLabel *, QWidget *>{lbGsmTime, DBEdit1}, {lbInFlight, seInFlight}, {lbRateCap, seRateCap},
-        {lbEmLogin, DBEdit4}, {lbEmPass, DBEdit5}, {lbEmPOP, DBEdit6}})
+  for (auto [label, edit] : {std::pair<QLabel *, QWidget *>{lbGsmTime, DBEdit1},
+                             {lbInFlight, seInFlight},
+                             {lbRateCap, seRateCap},
+                             {lbEmLogin, DBEdit4},
+                             {lbEmPass, DBEdit5},
+                             {lbEmPOP, DBEdit6}})
     label->setBuddy(edit);
   auto *form = new QFormLayout(gbxOptions);
   form->addRow(lbLang, langRow);

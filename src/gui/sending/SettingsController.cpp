@@ -90,7 +90,8 @@ void SettingsController::showRow() {
   // A NULL limit (a row from before the limits) shows the default it stands for.
   const SendingLimits defaults;
   const std::pair<QSpinBox *, std::pair<const char *, int>> numbers[] = {
-      {page_->seInFlight, {"INFLIGHT", defaults.inFlight}}, {page_->seRateCap, {"RATECAP", defaults.rateCap}}};
+      {page_->seInFlight, {"INFLIGHT", defaults.inFlight}},
+      {page_->seRateCap, {"RATECAP", defaults.rateCap}}};
   for (const auto &[box, stored] : numbers) {
     const QVariant value = options.value(QString::fromLatin1(stored.first));
     box->setValue(value.isNull() ? stored.second : value.toInt());
@@ -176,9 +177,9 @@ void SettingsController::butSaveShClick() {
   // Refused before the row is touched: the edits keep what was typed.
   const auto texts = language_.texts();
   if (field_notices::refuseUnstorable(dialogs_, *texts, field_notices::captionOf(page_->lbShLogin),
-                                     page_->edLoginSh->text()) ||
+                                      page_->edLoginSh->text()) ||
       field_notices::refuseUnstorable(dialogs_, *texts, field_notices::captionOf(page_->lbShPass),
-                                     page_->edPassSh->text()))
+                                      page_->edPassSh->text()))
     return;
   row().saveGateway(page_->edLoginSh->text(), page_->edPassSh->text());
 }

@@ -55,12 +55,14 @@ void TestMessageController::sendByGateway() {
   const QString text = page_.memoSMS->toPlainText();
   const auto texts = language_.texts();
   job_->start([this, login, password, phone, text, texts](std::stop_token stop) -> BackgroundJob::Apply {
-    const TestMessage::GatewayOutcome outcome = TestMessage::sendByGateway(login, password, phone, text, stop);
+    const TestMessage::GatewayOutcome outcome =
+        TestMessage::sendByGateway(login, password, phone, text, stop);
     return [this, outcome, texts] {
       if (outcome.accepted)
         dialogs().message(title, texts->stTestAccepted.arg(outcome.messageId), Dialogs::Icon::Information);
       else
-        dialogs().message(title, GetIniText(texts->stTestRefused).arg(outcome.answer), Dialogs::Icon::Warning);
+        dialogs().message(title, GetIniText(texts->stTestRefused).arg(outcome.answer),
+                          Dialogs::Icon::Warning);
     };
   });
 }
@@ -88,7 +90,8 @@ void TestMessageController::sendByModem() {
         stop);
     return [this, outcome, texts] {
       if (outcome.accepted)
-        dialogs().message(title, texts->stTestModemAccepted.arg(outcome.partsSent), Dialogs::Icon::Information);
+        dialogs().message(title, texts->stTestModemAccepted.arg(outcome.partsSent),
+                          Dialogs::Icon::Information);
       else
         dialogs().message(title, GetIniText(texts->stTestModemRefused).arg(outcome.error).arg(outcome.answer),
                           Dialogs::Icon::Warning);

@@ -17,8 +17,8 @@ public:
   // options: the options row (log file, serial settings); null without a database.
   // dialogs: where the wait cursor, the outcome and a failure go. language: a send speaks in
   // the texts in force when it starts.
-  TestMessageController(SendingPage &page, DataSet *options, Dialogs &dialogs, const CurrentLanguage &language,
-                        QObject *parent = nullptr);
+  TestMessageController(SendingPage &page, DataSet *options, Dialogs &dialogs,
+                        const CurrentLanguage &language, QObject *parent = nullptr);
 
   // Starts the send; nothing while one is going.
   void butSendClick();

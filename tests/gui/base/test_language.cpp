@@ -277,7 +277,8 @@ void TestLanguage::missingTranslitIsReportedOnceAndTextsStay() {
   QCOMPARE(dialogs_->shown.size(), 1);
   const QString text = dialogs_->shown.first().text;
   const SharedLanguage applied = current.set();
-  QVERIFY2(text.contains("translit/Other.trs") && text.contains(applied->texts.stFileMissing), qPrintable(text));
+  QVERIFY2(text.contains("translit/Other.trs") && text.contains(applied->texts.stFileMissing),
+           qPrintable(text));
   QCOMPARE(dialogs_->waitCursorDepth, 0);
   QCOMPARE(window.shown("lbOne"), QString("Метка"));
   QCOMPARE(applied->texts.stError, QString("Ошибка"));

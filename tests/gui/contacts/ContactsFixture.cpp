@@ -19,7 +19,8 @@ ContactsFixture::ContactsFixture(const TestDatabase &db, const QString &lang) {
   module->openAt(db.path());
   // One database serves the whole run; every test starts from the seed rows alone.
   for (const char *sql :
-       {"DELETE FROM DISPATCH_ITEMS", "DELETE FROM DISPATCH_RUNS", "DELETE FROM CONTACTS", "DELETE FROM LISTGROUPS", "DELETE FROM TEMPLATE", "DELETE FROM LISTFILT",
+       {"DELETE FROM DISPATCH_ITEMS", "DELETE FROM DISPATCH_RUNS", "DELETE FROM CONTACTS",
+        "DELETE FROM LISTGROUPS", "DELETE FROM TEMPLATE", "DELETE FROM LISTFILT",
         "UPDATE RB_FIELDS SET FVISIBLE = 1", "UPDATE RB_FIELDS SET NAMEDS = 'NAME' WHERE ID = 2"})
     execute(sql);
   module->openAt(db.path());

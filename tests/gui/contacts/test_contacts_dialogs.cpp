@@ -455,7 +455,7 @@ private slots:
       QTRY_COMPARE(f->dialogs.messageTexts().size(), 1);
       QCOMPARE(f->dialogs.messageTexts().first(),
                GetIniText(f->texts().stCut.arg(field_notices::captionOf(static_cast<QWidget *>(e)),
-                                                QString::number(length), QString::number(length + 1))));
+                                               QString::number(length), QString::number(length + 1))));
       QVERIFY(!field_notices::captionOf(static_cast<QWidget *>(e)).isEmpty());
       d.butOK->click();
     });

@@ -194,7 +194,7 @@ private slots:
     QSignalSpy ended(&controller(), &DispatchController::runEnded);
     QTest::mouseClick(page().tbStart, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(inHand.available() > 0, runTimeout); // the window keeps serving the run
-    QTest::mouseClick(page().tbStart, Qt::LeftButton);         // stop
+    QTest::mouseClick(page().tbStart, Qt::LeftButton);            // stop
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, runTimeout);
     QCOMPARE(dialogTexts(), QStringList{f_->texts().stASendStop});
@@ -293,7 +293,8 @@ private slots:
     });
     const auto answerTheHeld = qScopeGuard([&] { release.release(2); });
     QTest::mouseClick(page().tbStart, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(held.available() == 2 && page().mmResult->document()->blockCount() == 2, runTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(held.available() == 2 && page().mmResult->document()->blockCount() == 2,
+                             runTimeout);
     QVERIFY(!f_->window->close()); // the run is asked to stop
     QTRY_VERIFY_WITH_TIMEOUT(!f_->window->isVisible(), runTimeout);
     QVERIFY(!controller().running());

@@ -114,7 +114,8 @@ private slots:
     QTest::mouseClick(page().butExportRun, Qt::LeftButton);
     QFile file(dir.filePath("run.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = cp1251::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        cp1251::decode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QVERIFY2(lines[3].contains(QStringLiteral("79001234503")) && lines[3].contains(QStringLiteral(",1000,")),
              qPrintable(lines[3]));
@@ -191,12 +192,14 @@ private slots:
   // numbers and how many there are.
   void manyUnknownNamedInShort() {
     for (int i = 5; i <= 25; ++i)
-      f_->addContact(group_, QStringLiteral("Name%1").arg(i), QStringLiteral("790012345%1").arg(i, 2, 10, QLatin1Char('0')));
+      f_->addContact(group_, QStringLiteral("Name%1").arg(i),
+                     QStringLiteral("790012345%1").arg(i, 2, 10, QLatin1Char('0')));
     f_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS) VALUES "
                 "(GEN_ID(GEN_DISPATCH_RUNS_ID, 1), CURRENT_TIMESTAMP, 0, 2, 'Hello [NAM]', 0, 1)");
     const QVariant run = f_->scalar("SELECT MAX(ID) FROM DISPATCH_RUNS");
-    f_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE) SELECT :R, ID, PHONE, 4 FROM CONTACTS",
-                {{"R", run}});
+    f_->execute(
+        "INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE) SELECT :R, ID, PHONE, 4 FROM CONTACTS",
+        {{"R", run}});
     f_->window.reset();
     f_->window = std::make_unique<TFMain>(f_->dialogs, f_->language, f_->module.get(), f_->rowDialogs.get());
     f_->window->lbContactsClick(f_->window->lbSend);
@@ -204,7 +207,8 @@ private slots:
     QTest::mouseClick(page().tbContinue, Qt::LeftButton);
     QCOMPARE(f_->dialogs.shown.last().kind, QStringLiteral("choose"));
     const QString asked = f_->dialogs.shown.last().text;
-    QVERIFY2(asked.contains(QStringLiteral("79001234520")) && asked.contains(QStringLiteral("(25)")), qPrintable(asked));
+    QVERIFY2(asked.contains(QStringLiteral("79001234520")) && asked.contains(QStringLiteral("(25)")),
+             qPrintable(asked));
     QVERIFY2(!asked.contains(QStringLiteral("79001234521")), qPrintable(asked));
     QVERIFY(!controller().running());
   }
@@ -213,9 +217,10 @@ private slots:
   // recipient in flight unknown, and continuing is offered.
   void interruptedRunFoundAtStart() {
     // Its program's connection, long gone.
-    f_->execute("INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS, ATTACHMENT, "
-                "OPERATOR) VALUES (GEN_ID(GEN_DISPATCH_RUNS_ID, 1), CURRENT_TIMESTAMP, 0, 0, 'Hello [NAM]', 0, 1, "
-                "CURRENT_CONNECTION + 1000000, CURRENT_USER)");
+    f_->execute(
+        "INSERT INTO DISPATCH_RUNS (ID, STARTED, CHANNEL, STATE, FTEXT, TRANSLIT, ALLGROUPS, ATTACHMENT, "
+        "OPERATOR) VALUES (GEN_ID(GEN_DISPATCH_RUNS_ID, 1), CURRENT_TIMESTAMP, 0, 0, 'Hello [NAM]', 0, 1, "
+        "CURRENT_CONNECTION + 1000000, CURRENT_USER)");
     const QVariant run = f_->scalar("SELECT MAX(ID) FROM DISPATCH_RUNS");
     f_->execute("INSERT INTO DISPATCH_ITEMS (RUNID, CONTACTID, PHONE, STATE) SELECT :R, ID, PHONE, "
                 "IIF(PHONE = '79001234501', 1, 0) FROM CONTACTS",

@@ -1,12 +1,12 @@
 // The refresh button of the dispatch page: one pass on the refresh worker against the local
 // gateway, the wait cursor while it runs, the contact list reopened at its end.
-#include "support/ContactTable.h"
 #include "GatewayFolder.h"
 #include "LocalGateway.h"
 #include "data/TDModule.h"
 #include "dispatch/TRefreshThread.h"
 #include "gui/dispatch/DispatchPage.h"
 #include "gui/dispatch/RefreshController.h"
+#include "support/ContactTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -79,7 +79,8 @@ private slots:
     folder_ = std::make_unique<GatewayFolder>(gateway_->url());
     page_ = std::make_unique<DispatchPage>();
     worker_ = std::make_unique<TRefreshThread>(&module_->KyvBase);
-    controller_ = std::make_unique<RefreshController>(*page_, *worker_, &module_->IBContacts, *dialogs_, language_);
+    controller_ =
+        std::make_unique<RefreshController>(*page_, *worker_, &module_->IBContacts, *dialogs_, language_);
   }
   void cleanup() {
     controller_.reset();

@@ -128,8 +128,8 @@ void TestMessagePage::init() {
   page = std::make_unique<MessagePage>();
   preview = std::make_unique<PreviewPage>();
   selection = std::make_unique<RecipientSelection>();
-  c = std::make_unique<MessageController>(page.get(), preview.get(), dm.get(), rows.get(), *selection, *dialogs,
-                                         *language);
+  c = std::make_unique<MessageController>(page.get(), preview.get(), dm.get(), rows.get(), *selection,
+                                          *dialogs, *language);
   c->buildFieldMenu();
 }
 
@@ -336,7 +336,8 @@ void TestMessagePage::heldPreviewEndsWithEscape() {
   {
     Transaction rows(dm->KyvBase, Transaction::Ending::Commit);
     Query(rows, "EXECUTE BLOCK AS DECLARE K INTEGER = 0; BEGIN WHILE (K < 20000) DO BEGIN "
-                "INSERT INTO CONTACTS (ID, IDGROUP, NAME, PHONE) VALUES (GEN_ID(GEN_CONTACTS_ID, 1) + 100000, 5, 'x', '1'); "
+                "INSERT INTO CONTACTS (ID, IDGROUP, NAME, PHONE) VALUES (GEN_ID(GEN_CONTACTS_ID, 1) + "
+                "100000, 5, 'x', '1'); "
                 "K = K + 1; END END")
         .execute();
   }
@@ -457,7 +458,8 @@ void TestMessagePage::editorCountFlagsUnencodableText() {
   QCOMPARE(count->text(), QString("16 / 1 SMS"));
   QCOMPARE(count->text(), TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), nullptr));
   page->cbTranslit->setChecked(true);
-  QCOMPARE(count->text(), TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), &language->set()->translit));
+  QCOMPARE(count->text(),
+           TemplateEditorStatus::countText(page->mmTemplate->toPlainText(), &language->set()->translit));
 }
 
 QTEST_MAIN(TestMessagePage)

@@ -41,8 +41,8 @@ public:
       execute(sql);
     module.openAt(db.path());
     rowDialogs = std::make_unique<RowDialogs>(module, dialogs, language);
-    controller = std::make_unique<SelectionController>(page, module, *rowDialogs, selection, dialogs, language,
-                                                       [this] { return today; });
+    controller = std::make_unique<SelectionController>(page, module, *rowDialogs, selection, dialogs,
+                                                       language, [this] { return today; });
   }
   ~SelectionFixture() {
     controller.reset();

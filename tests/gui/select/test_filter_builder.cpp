@@ -265,8 +265,8 @@ private slots:
     dialog->butSave->click(); // a name dialog opening here would block the test
     QVERIFY(dialog->isVisible());
     QVERIFY(f->savedFilters().isEmpty());
-    QCOMPARE(f->dialogs.messageTexts(), QStringList({message == "stFilterEmpty" ? f->texts().stFilterEmpty
-                                                                                : f->texts().stFilterLong}));
+    QCOMPARE(f->dialogs.messageTexts(),
+             QStringList({message == "stFilterEmpty" ? f->texts().stFilterEmpty : f->texts().stFilterLong}));
     QCOMPARE(f->dialogs.shown[0].title, "Brisklane");
   }
 };

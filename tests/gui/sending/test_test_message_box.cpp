@@ -267,7 +267,8 @@ private slots:
     QCOMPARE(dialogs_->shown.first().title, QStringLiteral("Brisklane"));
     QVERIFY2(dialogs_->shown.first().text.startsWith(GetIniText(texts().stTestModemRefused).arg(22).left(20)),
              qPrintable(dialogs_->shown.first().text));
-    QVERIFY2(dialogs_->shown.first().text.contains("+CMS ERROR: 500"), qPrintable(dialogs_->shown.first().text));
+    QVERIFY2(dialogs_->shown.first().text.contains("+CMS ERROR: 500"),
+             qPrintable(dialogs_->shown.first().text));
   }
 
   void settingsSubPageSendsNothing() {
