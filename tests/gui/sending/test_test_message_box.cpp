@@ -18,6 +18,7 @@
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <condition_variable>
@@ -52,7 +53,6 @@ public:
 class HeldAnswer {
 public:
   explicit HeldAnswer(CannedAnswer answer) : answer_(std::move(answer)) {}
-  ~HeldAnswer() { release(); } // the server's connection thread must end
   CannedAnswer operator()() {
     std::unique_lock lock(mutex_);
     ++held_;
@@ -205,9 +205,11 @@ private slots:
   }
   void heldGatewayAnswer() {
     QFETCH(Ending, ending);
-    LocalGateway server;
-    GatewayFolder folder(server.url());
+    // The answer outlives the server, whose connection thread it lets go first.
     HeldAnswer answer(LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}));
+    LocalGateway server;
+    const auto letGo = qScopeGuard([&answer] { answer.release(); });
+    GatewayFolder folder(server.url());
     server.setResponder([&answer](const ReceivedRequest &) { return answer(); });
     openPage();
     QTimer ticker;
