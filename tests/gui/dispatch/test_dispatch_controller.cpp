@@ -90,6 +90,18 @@ class TestDispatchController : public QObject {
   }
   QStringList dialogTexts() { return f_->dialogs.messageTexts(); }
 
+  // The gateway holds the second recipient's request (inHand rises) until release; every
+  // request is accepted as number 60.
+  void holdSecondRecipient(QSemaphore &inHand, QSemaphore &release) {
+    gateway_->setResponder([&inHand, &release](const ReceivedRequest &r) {
+      if (r.body.contains("79001234502")) {
+        inHand.release();
+        release.acquire();
+      }
+      return accepted({60, 0, 1});
+    });
+  }
+
 private slots:
   void initTestCase() {
     qputenv("no_proxy", "127.0.0.1,localhost");
@@ -184,13 +196,7 @@ private slots:
   // the rest keep the reset's status; the next press starts a new run.
   void stopDuringRun() {
     QSemaphore inHand, release;
-    gateway_->setResponder([&](const ReceivedRequest &r) {
-      if (r.body.contains("79001234502")) {
-        inHand.release();
-        release.acquire();
-      }
-      return accepted({60, 0, 1});
-    });
+    holdSecondRecipient(inHand, release);
     QSignalSpy ended(&controller(), &DispatchController::runEnded);
     QTest::mouseClick(page().tbStart, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(inHand.available() > 0, runTimeout); // the window keeps serving the run
@@ -213,13 +219,7 @@ private slots:
   // the new one.
   void languageAppliedDuringRunStaysOutOfIt() {
     QSemaphore inHand, release;
-    gateway_->setResponder([&](const ReceivedRequest &r) {
-      if (r.body.contains("79001234502")) {
-        inHand.release();
-        release.acquire();
-      }
-      return accepted({60, 0, 1});
-    });
+    holdSecondRecipient(inHand, release);
     const SharedLanguage started = f_->language.set();
     QCOMPARE(started->name, QStringLiteral("English"));
     QSignalSpy ended(&controller(), &DispatchController::runEnded);
