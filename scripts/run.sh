@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+# Only what running needs: the program, its data files, the database maker and the demo gateway
+# (scripts/test.sh builds the tests and benchmarks).
+bash scripts/build.sh build -- brisklane bl_data_files brisklane-mkdb brisklane-demo-gateway
 export FIREBIRD_LOCK=${FIREBIRD_LOCK:-${XDG_RUNTIME_DIR:-/tmp}/brisklane-fb-$(id -u)}
 mkdir -p "$FIREBIRD_LOCK"
 data=${XDG_DATA_HOME:-$HOME/.local/share}/Brisklane
