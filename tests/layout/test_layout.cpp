@@ -13,7 +13,7 @@
 
 namespace {
 
-const QStringList coreFolders{"common",  "net",      "data",   "compose", "gsm",
+const QStringList coreFolders{"common",  "net",      "data",   "compose", "gsm",     "numbers",
                               "gateway", "dispatch", "select", "exchange"};
 
 // The folders at the bottom and the only folders they may include.
