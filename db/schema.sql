@@ -94,6 +94,11 @@ CREATE TABLE RB_OPTIONS (
   -- added at the program's start.
   INFLIGHT   INTEGER,
   RATECAP    INTEGER,
+  -- How numbers are read before a message leaves: COUNTRY, the default country's region code
+  -- ("RU"; NULL or empty: the system's locale, else RU); PHONEFORM, what the gateway gets
+  -- (0 or NULL: the number as stored; 1: its E.164 form).
+  COUNTRY    VARCHAR(2),
+  PHONEFORM  INTEGER,
   CONSTRAINT PK_RB_OPTIONS PRIMARY KEY (ID)
 );
 
