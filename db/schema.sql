@@ -99,6 +99,11 @@ CREATE TABLE RB_OPTIONS (
   -- (0 or NULL: the number as stored; 1: its E.164 form).
   COUNTRY    VARCHAR(2),
   PHONEFORM  INTEGER,
+  -- Quiet hours: messages leave only between QUIETFROM and QUIETTO ("HH:MM"; a window
+  -- that ends before it starts runs over midnight). Either empty, or both the same: no
+  -- quiet hours.
+  QUIETFROM  VARCHAR(5),
+  QUIETTO    VARCHAR(5),
   CONSTRAINT PK_RB_OPTIONS PRIMARY KEY (ID)
 );
 
@@ -161,5 +166,15 @@ CREATE TABLE DISPATCH_ITEMS (
 CREATE INDEX IX_DISPATCH_ITEMS_CONTACT ON DISPATCH_ITEMS (CONTACTID);
 
 CREATE GENERATOR GEN_DISPATCH_RUNS_ID;
+
+COMMIT;
+
+-- The opt-out list: numbers that never receive a message, in the form they are compared in
+-- (see OptOutList). ADDED: when the number was put on the list.
+CREATE TABLE OPT_OUTS (
+  PHONE VARCHAR(20) NOT NULL,
+  ADDED TIMESTAMP,
+  CONSTRAINT PK_OPT_OUTS PRIMARY KEY (PHONE)
+);
 
 COMMIT;

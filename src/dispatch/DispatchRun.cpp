@@ -13,7 +13,9 @@
 #include "dispatch/journal/RunJournal.h"
 #include "dispatch/journal/RunRecorder.h"
 
+#include "data/OptOutList.h"
 #include "data/Query.h"
+#include "data/QuietHours.h"
 #include "data/Transaction.h"
 
 #include <exception>
@@ -175,6 +177,7 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
       const RunSummary earlier = JournalQuery(db_).summary(p.run.id);
       p.counts.accepted = earlier.accepted();
       p.counts.refused = earlier.count(ItemState::Refused);
+      p.counts.optedOut = earlier.count(ItemState::OptedOut);
     } else {
       // Neither scope box ticked leaves no statement: the count then fails, which is how the
       // operator learns the scope is missing.
@@ -232,7 +235,10 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     // A stop pressed before the channel could hear it.
     if (stop_.requested())
       channel->interrupt();
-    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_},
+    // The list and the window as they are when the sending starts: a run taken up again
+    // leaves out the numbers put on the list since.
+    const OptOutList optOuts = OptOutList::load(db_);
+    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts, QuietHours::read(db_)},
                   limits_ ? *limits_ : readSendingLimits(db_), plan.counts);
     try {
       end = loop.run();

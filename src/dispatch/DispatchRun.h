@@ -11,6 +11,9 @@
 // the timer), or takes up an ended run again: its recipients never tried (continue), or the
 // refused ones of a run, sent again as a new run.
 //
+// Recipients whose number is on the opt-out list are recorded opted out, never sent; the
+// quiet hours hold the messages back outside the sending window (see SendLoop).
+//
 // A run ends after the last message, at a stop request (the messages in the air get half a
 // second to come back; the rest are recorded unknown), when the modem link is not ready,
 // when the gateway or the modem stops answering (a message that may have gone out is

@@ -5,6 +5,7 @@
 #include "compose/LanguageSet.h"
 #include "compose/RecipientQuery.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,7 @@ struct RunCounts {
   int refused = 0;
   int waiting = 0;
   int inFlight = 0;
+  int optedOut = 0; // left out: their number is on the opt-out list
 };
 
 // What the end of a run shows.
@@ -71,4 +73,7 @@ public:
   // shows as two lines.
   virtual void RecipientsDone(const QStringList &resultLines, const RunCounts &counts) = 0;
   virtual void RunFinished(const RunEnd &end) = 0;
+  // The run waits for the sending window to open at until (quiet hours); the wait ends at
+  // once on a stop.
+  virtual void WaitingForWindow(const QDateTime & /*until*/) {}
 };

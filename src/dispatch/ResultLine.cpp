@@ -13,4 +13,8 @@ QString refused(const QString &text, const QString &phone, const QString &answer
          QStringLiteral(u"\r\nОтвет оператора: ") + answer;
 }
 
+QString optedOut(const QString &phone) {
+  return QStringLiteral(u"Сообщение не отправлено: номер в списке отказавшихся от рассылки. Номер телефона: ") + phone;
+}
+
 } // namespace result_line

@@ -7,5 +7,7 @@ namespace result_line {
 
 QString accepted(const QString &text, const QString &phone);
 QString refused(const QString &text, const QString &phone, const QString &answer);
+// Not sent: the number is on the opt-out list.
+QString optedOut(const QString &phone);
 
 } // namespace result_line

@@ -33,7 +33,8 @@ SendLoop::End SendLoop::run() {
     if (parts_.stop.requested())
       return stopNow();
     const auto now = Steady::now();
-    const TMasSMS batch = mayRefill(now) ? takeBatch(now) : TMasSMS();
+    const bool open = windowOpen();
+    const TMasSMS batch = open && mayRefill(now) ? takeBatch(now) : TMasSMS();
     const bool outcomesDue =
         !heldLines_.isEmpty() && (inFlight_.isEmpty() || now - heldSince_ >= commitEvery);
     if (!batch.isEmpty() || outcomesDue) {
@@ -58,6 +59,10 @@ SendLoop::End SendLoop::run() {
       // Messages that never left change the counts without a line: the window gets them too.
       commitAndShow({}, Show::Now);
       return channelLost_.isEmpty() ? End::Complete : End::ChannelLost;
+    }
+    if (inFlight_.isEmpty() && !open) {
+      waitForWindow();
+      continue;
     }
     if (inFlight_.isEmpty()) {
       if (!committedLines_.isEmpty())
@@ -89,18 +94,28 @@ bool SendLoop::mayRefill(Steady::time_point now) {
 TMasSMS SendLoop::takeBatch(Steady::time_point now) {
   const int count = std::min(limit() - int(inFlight_.size()), rate_.allowance(now));
   TMasSMS batch;
+  int optedOut = 0;
   try {
-    batch = parts_.messages.next(count);
+    const TMasSMS taken = parts_.messages.next(count);
     exhausted_ = parts_.messages.atEnd();
     const QDateTime stamp = parts_.clock();
-    for (const TRecSMS &message : batch)
+    for (const TRecSMS &message : taken) {
+      if (parts_.optOuts && parts_.optOuts->contains(message.Phone)) {
+        parts_.recorder.recordOptedOut(message.Id, message.Phone, stamp);
+        holdLine(result_line::optedOut(message.Phone));
+        ++optedOut;
+        continue;
+      }
       parts_.recorder.markInFlight(message.Id, message.Phone, stamp);
+      batch.append(message);
+    }
   } catch (...) {
     // The messages of the lines held did go out: their lines show before the run ends.
     showEverything();
     throw;
   }
-  counts_.waiting -= int(batch.size());
+  counts_.waiting -= int(batch.size()) + optedOut;
+  counts_.optedOut += optedOut;
   counts_.inFlight += int(batch.size());
   return batch;
 }
@@ -173,9 +188,7 @@ void SendLoop::take(const QList<ChannelResult> &results) {
     const QString line = outcome.accepted ? result_line::accepted(message.Text, outcome.phone)
                                           : result_line::refused(message.Text, outcome.phone, outcome.answer);
     ++(outcome.accepted ? counts_.accepted : counts_.refused);
-    if (heldLines_.isEmpty())
-      heldSince_ = Steady::now();
-    heldLines_.append(line);
+    holdLine(line);
     try {
       parts_.recorder.recordOutcome(message.Id, outcome, parts_.clock());
     } catch (...) {
@@ -200,6 +213,25 @@ std::chrono::milliseconds SendLoop::collectWait(Steady::time_point now) {
       rate_.nextSlot() != RateCap::Clock::time_point::max())
     wait = std::min(wait, atLeastZero(rate_.nextSlot() - now));
   return wait;
+}
+
+void SendLoop::holdLine(const QString &line) {
+  if (heldLines_.isEmpty())
+    heldSince_ = Steady::now();
+  heldLines_.append(line);
+}
+
+bool SendLoop::windowOpen() const {
+  return !parts_.quietHours.isSet() || parts_.quietHours.allows(parts_.clock());
+}
+
+void SendLoop::waitForWindow() {
+  if (!committedLines_.isEmpty())
+    showNow();
+  const QDateTime now = parts_.clock();
+  const QDateTime until = parts_.quietHours.nextStart(now);
+  parts_.window.WaitingForWindow(until);
+  parts_.pause(std::max(milliseconds(1), milliseconds(now.msecsTo(until))));
 }
 
 void SendLoop::waitForRate() {

@@ -11,6 +11,13 @@
 //
 // A stop lets the messages in the air come back for half a second, then drops the rest:
 // their outcome is unknown and the journal says so at the run's end.
+//
+// A recipient whose number is on the opt-out list is recorded opted out as its batch is
+// taken, and never handed to the channel. Outside the sending window of the quiet hours no
+// message leaves: the messages in the air come back, then the loop waits (through the
+// pause, so a stop ends the wait at once) until the window opens.
+#include "data/OptOutList.h"
+#include "data/QuietHours.h"
 #include "data/SendingLimits.h"
 #include "dispatch/DispatchChannel.h"
 #include "dispatch/DispatchWindow.h"
@@ -45,7 +52,10 @@ public:
     DispatchWindow &window;
     StopSignal &stop;
     Clock clock; // the outcomes' time stamps
-    Pause pause; // the pause after a message when GSMTIME asks for one
+    Pause pause; // the pause after a message when GSMTIME asks for one, and the wait
+                 // for the sending window
+    const OptOutList *optOuts = nullptr; // none: nobody is left out
+    QuietHours quietHours = {};
   };
 
   SendLoop(Parts parts, SendingLimits limits, RunCounts &counts);
@@ -85,6 +95,10 @@ private:
   std::chrono::milliseconds collectWait(Steady::time_point now);
   End stopNow();
   void waitForRate();
+  // Whether the quiet hours let a message leave now.
+  bool windowOpen() const;
+  void waitForWindow();
+  void holdLine(const QString &line);
 
   Parts parts_;
   SendingLimits limits_;

@@ -12,7 +12,7 @@ class Attachment;
 
 struct RunSummary {
   JournalRun run;
-  std::array<int, 7> counts{}; // recipients by journal::ItemState
+  std::array<int, 8> counts{}; // recipients by journal::ItemState
 
   int count(journal::ItemState state) const { return counts[size_t(state)]; }
   int recipients() const;

@@ -18,6 +18,7 @@ enum class ItemState {
   Unknown = 4, // was in flight when the program died: it may or may not have gone out
   Skipped = 5, // not sent: the contact is gone, or a later run has taken it
   Delivered = 6,
+  OptedOut = 7, // not sent: the number is on the opt-out list
 };
 
 // What the operator decides for the unknown recipients before a run is continued.

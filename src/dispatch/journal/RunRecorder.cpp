@@ -12,11 +12,22 @@ RunRecorder::RunRecorder(Attachment &db, DispatchChannel::Kind kind, qint32 runI
                                          "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       inFlight_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = 1, PHONE = :PHONE, STAMP = :STAMP\n"
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
+      optedOut_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, PHONE = :PHONE, STAMP = :STAMP\n"
+                                             "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       pause_(transaction_, QStringLiteral("SELECT FIRST 1 GSMTIME\nFROM RB_OPTIONS")) {}
 
 void RunRecorder::markInFlight(qint32 contactId, const QString &phone, const QDateTime &when) {
   inFlight_.setParams({{"PHONE", phone}, {"STAMP", when}, {"RUNID", runId_}, {"CONTACTID", contactId}});
   execute(inFlight_);
+}
+
+void RunRecorder::recordOptedOut(qint32 contactId, const QString &phone, const QDateTime &when) {
+  optedOut_.setParams({{"STATE", int(journal::ItemState::OptedOut)},
+                       {"PHONE", phone},
+                       {"STAMP", when},
+                       {"RUNID", runId_},
+                       {"CONTACTID", contactId}});
+  execute(optedOut_);
 }
 
 void RunRecorder::recordOutcome(qint32 contactId, const SendOutcome &outcome, const QDateTime &when) {

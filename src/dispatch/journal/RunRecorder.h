@@ -16,6 +16,9 @@ public:
 
   void markInFlight(qint32 contactId, const QString &phone, const QDateTime &when);
   void recordOutcome(qint32 contactId, const SendOutcome &outcome, const QDateTime &when);
+  // A recipient left out because its number is on the opt-out list; its contact row keeps
+  // the reset's "not sent".
+  void recordOptedOut(qint32 contactId, const QString &phone, const QDateTime &when);
   // Commits what was marked and recorded, and returns the pause after a message (GSMTIME
   // of the settings row, read in the same transaction: 0 for none or no row). On failure
   // everything since the last commit is rolled back and the error thrown on.
@@ -31,5 +34,6 @@ private:
   Query contact_;
   Query item_;
   Query inFlight_;
+  Query optedOut_;
   Query pause_;
 };

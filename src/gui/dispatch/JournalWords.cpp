@@ -17,7 +17,7 @@ QString runState(journal::RunState state) {
 
 QString itemState(journal::ItemState state) {
   static const QStringList words{"ожидает",    "в пути",    "принято",   "отказ",
-                                 "неизвестно", "пропущено", "доставлено"};
+                                 "неизвестно", "пропущено", "доставлено", "отказ от рассылки"};
   return at(words, int(state));
 }
 
