@@ -6,10 +6,10 @@
 #include "exchange/CsvExport.h"
 #include "exchange/ExchangeError.h"
 #include "exchange/ExportField.h"
-#include "common/Dialogs.h"
 #include "exchange/SpreadsheetExport.h"
 
 const QString ContactExporter::csvFilter = QStringLiteral("Файлы CSV (*.csv)");
+const QString ContactExporter::spreadsheetFilter = QStringLiteral("Книги Excel (*.xlsx)");
 
 ContactExporter::ContactExporter(Attachment &db, DataSet &contacts, Dialogs &dialogs,
                                  const LangConstants &texts, const QLocale &locale)
@@ -28,12 +28,15 @@ std::optional<QString> ContactExporter::toCsv(const QList<field_choice::Entry> &
   return path;
 }
 
-QString ContactExporter::toSpreadsheet(const QList<field_choice::Entry> &entries, const QString &folder) {
+std::optional<QString> ContactExporter::toSpreadsheet(const QList<field_choice::Entry> &entries) {
   const QList<ExportField> fields = ExportField::ticked(entries);
   if (fields.isEmpty())
     throw ExportError(texts_.stNoExportFields);
+  const QString chosen = dialogs_.saveFileName(QString(), spreadsheetFilter, QStringLiteral("xlsx"));
+  if (chosen.isEmpty())
+    return std::nullopt;
+  const QString path = spreadsheet_export::fileNameFor(chosen);
   WaitCursor wait(dialogs_);
-  const QString path = spreadsheet_export::newFilePath(folder);
   spreadsheet_export::write(db_, ContactListQuery::of(contacts_), fields, path, texts_.stNoExportFields);
   return path;
 }

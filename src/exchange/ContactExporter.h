@@ -5,8 +5,8 @@
 // ticked either export shows nothing and throws ExportError(stNoExportFields).
 //
 //   toCsv(entries)          mode 1: asks for the file name; nothing when cancelled
-//   toSpreadsheet(entries)  mode 2: returns the new workbook's path; the window then opens
-//                           it with the desktop's spreadsheet program
+//   toSpreadsheet(entries)  mode 2: asks for the file name; nothing when cancelled; the
+//                           window then opens the workbook with the desktop's program
 #include "exchange/FieldChoice.h"
 
 #include <QLocale>
@@ -21,8 +21,9 @@ struct LangConstants;
 
 class ContactExporter {
 public:
-  // The save dialog's filter.
+  // The save dialogs' filters.
   static const QString csvFilter;
+  static const QString spreadsheetFilter;
 
   // contacts: the contact list; texts: the [Constant] texts of the current language.
   ContactExporter(Attachment &db, DataSet &contacts, Dialogs &dialogs, const LangConstants &texts,
@@ -31,8 +32,10 @@ public:
   // Asks for the file name (filter csvFilter) and writes fileNameFor(name); returns the path
   // written, or nothing when the operator cancelled.
   std::optional<QString> toCsv(const QList<field_choice::Entry> &entries);
-  // Writes a new workbook under folder (the temporary folder when empty); returns its path.
-  QString toSpreadsheet(const QList<field_choice::Entry> &entries, const QString &folder = QString());
+  // Asks for the file name (filter spreadsheetFilter) and writes the workbook to
+  // spreadsheet_export::fileNameFor(name); returns the path written, or nothing when the
+  // operator cancelled. Personal data never goes through a temporary folder.
+  std::optional<QString> toSpreadsheet(const QList<field_choice::Entry> &entries);
 
 private:
   Attachment &db_;

@@ -8,18 +8,12 @@
 #include "exchange/XlsxWorkbook.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace spreadsheet_export {
 
-QString newFilePath(const QString &folder) {
-  const QString base = folder.isEmpty() ? QDir::tempPath() : folder;
-  QTemporaryDir dir(QDir(base).filePath(QStringLiteral("brisklane-XXXXXX")));
-  if (!dir.isValid())
-    throw ExportError(QStringLiteral("%1: %2").arg(base, dir.errorString()));
-  dir.setAutoRemove(false);
-  return dir.filePath(QStringLiteral("Contacts.xlsx"));
+QString fileNameFor(const QString &chosen) {
+  return chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? chosen
+                                                                       : chosen + QStringLiteral(".xlsx");
 }
 
 namespace {

@@ -2,8 +2,9 @@
 // The spreadsheet export: a new .xlsx workbook whose first row holds the names of the
 // ticked fields and each following row one listed contact, in list order, as typed cells:
 // texts, numbers, dates and times (a NULL value leaves its cell empty). Three fields and ten
-// contacts fill A1:C11; more than 26 fields go on past Z (AA, AB, ...). The workbook is not
-// opened here: the caller shows it with the desktop's spreadsheet program.
+// contacts fill A1:C11; more than 26 fields go on past Z (AA, AB, ...). The workbook goes
+// where the operator chose and is not opened here: the caller shows it with the desktop's
+// spreadsheet program.
 #include <QList>
 #include <QString>
 
@@ -13,10 +14,9 @@ struct ExportField;
 
 namespace spreadsheet_export {
 
-// A new, empty folder under folder (the system's temporary folder when empty) and the
-// workbook's name in it: "<folder>/brisklane-XXXXXX/Contacts.xlsx". The folder is kept, so
-// the spreadsheet program can open the file after the export has ended.
-QString newFilePath(const QString &folder = QString());
+// The file name for the name chosen in the save dialog: ".xlsx" is added unless the name
+// already ends with it (in any case).
+QString fileNameFor(const QString &chosen);
 
 // Writes the workbook to path and returns the number of contact rows. With no field throws
 // ExportError(noFieldsText) and writes nothing; throws XlsxError when the workbook cannot be

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,14 @@ class ContactExportTest : public QObject {
     if (!path)
       qFatal("the export was cancelled");
     return ExchangeFixture::readFile(*path);
+  }
+  // The workbook written under the name answered in the save dialog; its path.
+  QString exportSheet(const QString &pattern, const QString &name = "out") {
+    f->dialogs.fileAnswers.enqueue(dir.filePath(name));
+    const std::optional<QString> path = exporter().toSpreadsheet(entries(pattern));
+    if (!path)
+      qFatal("the export was cancelled");
+    return *path;
   }
 
 private slots:
@@ -126,28 +135,49 @@ private slots:
     QCOMPARE(csv_export::field(""), "");
   }
 
+  // Both exports add their suffix to the name chosen in the save dialog unless it is there.
   void fileNames_data() {
+    QTest::addColumn<bool>("spreadsheet");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("without suffix") << "contacts"
-                                    << "contacts.csv";
-    QTest::newRow("with suffix") << "contacts.csv"
-                                 << "contacts.csv";
-    QTest::newRow("upper-case suffix") << "contacts.CSV"
-                                       << "contacts.CSV";
-    QTest::newRow("other suffix") << "contacts.txt"
-                                  << "contacts.txt.csv";
+    QTest::newRow("csv without suffix") << false << "contacts"
+                                        << "contacts.csv";
+    QTest::newRow("csv with suffix") << false << "contacts.csv"
+                                     << "contacts.csv";
+    QTest::newRow("csv upper-case suffix") << false << "contacts.CSV"
+                                           << "contacts.CSV";
+    QTest::newRow("csv other suffix") << false << "contacts.txt"
+                                      << "contacts.txt.csv";
+    QTest::newRow("xlsx without suffix") << true << "contacts"
+                                         << "contacts.xlsx";
+    QTest::newRow("xlsx with suffix") << true << "contacts.xlsx"
+                                      << "contacts.xlsx";
+    QTest::newRow("xlsx upper-case suffix") << true << "contacts.XLSX"
+                                            << "contacts.XLSX";
+    QTest::newRow("xlsx older suffix") << true << "contacts.xls"
+                                       << "contacts.xls.xlsx";
   }
   void fileNames() {
+    QFETCH(bool, spreadsheet);
     QFETCH(QString, chosen);
     QFETCH(QString, written);
-    QCOMPARE(csv_export::fileNameFor(chosen), written);
+    QCOMPARE(spreadsheet ? spreadsheet_export::fileNameFor(chosen) : csv_export::fileNameFor(chosen),
+             written);
     addContact({{"PHONE", "1"}});
     reloadList();
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
     f->dialogs.fileAnswers.enqueue(dir.filePath(chosen));
-    QCOMPARE(exporter().toCsv(entries("x")), std::optional<QString>(dir.filePath(written)));
-    QCOMPARE(ExchangeFixture::readFile(dir.filePath(written)), QByteArray("1\r\n"));
-    QFile::remove(dir.filePath(written));
+    const std::optional<QString> path =
+        spreadsheet ? exporter().toSpreadsheet(entries("x")) : exporter().toCsv(entries("x"));
+    QCOMPARE(path, std::optional<QString>(dir.filePath(written)));
+    if (spreadsheet)
+      QCOMPARE(XlsxSheet(*path).cells.value("A2").value, "1");
+    else
+      QCOMPARE(ExchangeFixture::readFile(*path), QByteArray("1\r\n"));
+    const QStringList after = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(QSet<QString>(after.begin(), after.end()), QSet<QString>(before.begin(), before.end())
+                                                            << written);
+    QFile::remove(*path);
   }
 
   // Only the listed contacts: the current group, narrowed by the filter in force, in order;
@@ -180,8 +210,12 @@ private slots:
   void nothingWritten() {
     addContact({{"PHONE", "1"}});
     reloadList();
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     f->dialogs.fileAnswers.enqueue(QString());
     QCOMPARE(exporter().toCsv(entries("x")), std::nullopt);
+    f->dialogs.fileAnswers.enqueue(QString());
+    QCOMPARE(exporter().toSpreadsheet(entries("x")), std::nullopt);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY_THROWS_EXCEPTION(ExportError, exporter().toCsv(entries("")));
     QVERIFY(f->dialogs.fileAnswers.isEmpty());
     f->dialogs.fileAnswers.enqueue(dir.filePath("no/such/folder/out.csv"));
@@ -204,9 +238,8 @@ private slots:
                   {"SEND", i == 3 ? QVariant() : QVariant(i)},
                   {"TIMESEND", i ? QVariant(QTime(12, 0, 0)) : QVariant()}});
     reloadList();
-    const QString path = exporter().toSpreadsheet(entries("x.x....x.x"), dir.path());
-    QVERIFY(path.startsWith(dir.path()));
-    QVERIFY(path.endsWith(".xlsx"));
+    const QString path = exportSheet("x.x....x.x");
+    QCOMPARE(path, dir.filePath("out.xlsx"));
     const XlsxSheet sheet(path);
     // Row 1: the names of the ticked fields.
     const QStringList header{"Phone", "Birth date", "Sent", "Time sent"};
@@ -247,7 +280,7 @@ private slots:
 
     // The edge case as stated: three fields and ten contacts fill A1:C11 (and no cell
     // outside it), the NULL values leaving theirs empty.
-    const XlsxSheet three(exporter().toSpreadsheet(entries("x.x....x"), dir.path()));
+    const XlsxSheet three(exportSheet("x.x....x", "three"));
     QStringList filled = three.cells.keys();
     filled.sort();
     QStringList block{"A1", "B1", "C1"};
@@ -270,7 +303,7 @@ private slots:
     QList<ExportField> fields;
     for (int k = 0; k < 28; ++k)
       fields.append({k % 2, QString("F%1").arg(k)});
-    const QString path = spreadsheet_export::newFilePath(dir.path());
+    const QString path = dir.filePath("wide.xlsx");
     QCOMPARE(
         spreadsheet_export::write(f->db(), ContactListQuery::of(f->module->IBContacts), fields, path, "none"),
         1);
@@ -279,14 +312,16 @@ private slots:
     QCOMPARE(sheet.cells.value("AA2").value, "1");
     QCOMPARE(sheet.cells.value("AB2").value, "Ann");
 
-    const int before = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    QFile::remove(path);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     try {
-      exporter().toSpreadsheet(entries(""), dir.path());
+      exporter().toSpreadsheet(entries(""));
       QFAIL("a spreadsheet without fields was made");
     } catch (const ExportError &e) {
       QCOMPARE(e.text(), "No field.");
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
+    QVERIFY(f->dialogs.shown.isEmpty()); // no file asked for
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
   }
 
   // Day numbers of the spreadsheet's calendar.

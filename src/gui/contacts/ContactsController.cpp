@@ -133,6 +133,25 @@ void ContactsController::setColumnShown(const QString &field, bool visible) {
   const int c = contactsModel_->columnOf(field);
   if (c >= 0)
     contactsGrid_->setColumnHidden(c, !visible);
+  if (visible)
+    fitTitle(field);
+}
+
+void ContactsController::fitTitle(const QString &field) {
+  const int c = contactsModel_->columnOf(field);
+  if (c < 0 || contactsGrid_->isColumnHidden(c))
+    return;
+  // Once per title (the first showing, another language): a width the operator chose
+  // afterwards stays, even a narrower one.
+  const QString title = contactsModel_->headerData(c, Qt::Horizontal).toString();
+  if (const auto fitted = fittedTitles_.constFind(field); fitted != fittedTitles_.cend() && *fitted == title)
+    return;
+  fittedTitles_.insert(field, title);
+  const int needed = contactsGrid_->horizontalHeader()->sectionSizeHint(c);
+  if (contactsGrid_->columnWidth(c) < needed) {
+    contactsGrid_->setColumnWidth(c, needed);
+    columnWidths_.insert(field, needed);
+  }
 }
 
 void ContactsController::TS1Show() {
@@ -146,8 +165,12 @@ void ContactsController::TS1Show() {
     contactsModel_->setHeaderTitle(column.field, contact_grid::columnTitle(lang, column.field));
     if (const std::optional<bool> visible = field_descriptors::wantsShown(module_.IBFields, column.field))
       setColumnShown(column.field, *visible);
+    fitTitle(column.field);
   }
   groupsModel_->setHeaderTitle("NAME", contact_grid::groupsTitle(lang));
+  // The focus may have moved to the grid while the window was not yet active, which
+  // announces no focus change: the actions follow the grid now, not at the first click.
+  updateActions();
 }
 
 void ContactsController::showGridColumn(int column, bool visible) {

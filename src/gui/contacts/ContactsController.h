@@ -62,6 +62,8 @@ private:
   void keepColumnWidths();
   void layOutContacts();
   void setColumnShown(const QString &field, bool visible);
+  // Widens a shown column whose title does not fit.
+  void fitTitle(const QString &field);
   void showGridColumn(int column, bool visible);
   void watch(DataSet &dataSet);
   void goToLastRow(QTableView *grid);
@@ -78,6 +80,7 @@ private:
   DataSetModel *groupsModel_;
   DataSetModel *contactsModel_;
   bool deleteBlocked_ = false;
-  QHash<QString, bool> columnVisible_; // grid field -> shown; absent: shown
-  QHash<QString, int> columnWidths_;   // grid field -> width; 0: the view's default
+  QHash<QString, bool> columnVisible_;   // grid field -> shown; absent: shown
+  QHash<QString, int> columnWidths_;     // grid field -> width; 0: the view's default
+  QHash<QString, QString> fittedTitles_; // grid field -> the title its width was fitted to
 };

@@ -38,6 +38,10 @@ ContactsPage::ContactsPage(QWidget *parent) : NotifyingPage("TS1", parent) {
       ui::menuButton(ToolBar1, "tbExport", "Экспорт", PMExport, s->standardIcon(QStyle::SP_DialogSaveButton));
   tbFilter = ui::menuButton(ToolBar1, "tbFilter", "Фильтр", PMFilter,
                             s->standardIcon(QStyle::SP_FileDialogContentsView));
+  // The import and export buttons do nothing of their own: a click anywhere on them opens
+  // their menu. The filter button keeps its arrow, its main part opening the filter builder.
+  for (QToolButton *b : {tbImport, tbExport})
+    b->setPopupMode(QToolButton::InstantPopup);
   ToolButton7 = ui::toolSeparator(ToolBar1, "ToolButton7");
   tbFields = ui::toolButton(ToolBar1, "tbFields", "Поля", s->standardIcon(QStyle::SP_FileDialogDetailedView));
   ToolButton1 = ui::toolSeparator(ToolBar1, "ToolButton1");

@@ -147,14 +147,16 @@ void ExchangeController::CSV1Click() {
 
 void ExchangeController::MSExcel1Click() {
   const SharedLanguage language = language_.set();
-  exportChosenFields(
-      field_choice::Mode::Spreadsheet, module_.IBFields, dialogs_, language, window(),
-      [this, &language](const QList<field_choice::Entry> &entries) {
-        const QString path = ContactExporter(module_.KyvBase, module_.IBContacts, dialogs_, language->texts)
-                                 .toSpreadsheet(entries);
-        // The workbook is kept; without a program to show it the operator
-        // still learns where it is.
-        if (!openDocument_ || !openDocument_(path))
-          dialogs_.message(title, language->texts.stSheetNotOpened.arg(path), Dialogs::Icon::Information);
-      });
+  exportChosenFields(field_choice::Mode::Spreadsheet, module_.IBFields, dialogs_, language, window(),
+                     [this, &language](const QList<field_choice::Entry> &entries) {
+                       const std::optional<QString> path =
+                           ContactExporter(module_.KyvBase, module_.IBContacts, dialogs_, language->texts)
+                               .toSpreadsheet(entries);
+                       if (!path)
+                         return;
+                       // Without a program to show the workbook the operator still learns where it is.
+                       if (!openDocument_ || !openDocument_(*path))
+                         dialogs_.message(title, language->texts.stSheetNotOpened.arg(*path),
+                                          Dialogs::Icon::Information);
+                     });
 }

@@ -8,7 +8,7 @@
 // The exports take the contacts the contact list shows, with the fields ticked in the field
 // choice dialog:
 //   CSV1         a CSV file the operator names
-//   MSExcel1     a new spreadsheet in a temporary folder, opened with the desktop's program
+//   MSExcel1     a spreadsheet the operator names, then opened with the desktop's program
 //
 // With no current group the imports say so and ask nothing. Every other failure is thrown
 // from the handler and reported by its menu item's connection (the general error report);

@@ -23,7 +23,8 @@ ContactsFixture::ContactsFixture(const TestDatabase &db, const QString &lang) {
         "DELETE FROM LISTGROUPS", "DELETE FROM TEMPLATE", "DELETE FROM LISTFILT",
         "UPDATE RB_FIELDS SET FVISIBLE = 1", "UPDATE RB_FIELDS SET NAMEDS = 'NAME' WHERE ID = 2"})
     execute(sql);
-  module->openAt(db.path());
+  dbPath_ = db.path();
+  module->openAt(dbPath_);
   rowDialogs = std::make_unique<RowDialogs>(*module, dialogs, language);
   window = std::make_unique<TFMain>(dialogs, language, module.get(), rowDialogs.get());
   window->show();
@@ -84,6 +85,13 @@ void ContactsFixture::reload() {
 void ContactsFixture::selectGroup(int id) {
   if (!module->IBGroups.locate("ID", id))
     qFatal("no group %d", id);
+}
+
+void ContactsFixture::restartWindow() {
+  window.reset();
+  module->openAt(dbPath_);
+  window = std::make_unique<TFMain>(dialogs, language, module.get(), rowDialogs.get());
+  window->show();
 }
 
 void ContactsFixture::focusGroups() {

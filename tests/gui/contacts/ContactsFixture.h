@@ -48,10 +48,16 @@ public:
   void selectGroup(int id);
   void focusGroups();
   void focusContacts();
+  // The program started again over the rows as they stand: the data sets read anew and a new
+  // main window shown, not yet active (no focus change has been announced).
+  void restartWindow();
 
   // Types text key by key as the operator would (any letters, Cyrillic included).
   static void typeText(QWidget *widget, const QString &text);
 
   // Runs answer on the next modal add or rename dialog once it is up; answer must close it.
   static void whenDialogOpens(std::function<void(TFParentAdd &)> answer);
+
+private:
+  QString dbPath_;
 };

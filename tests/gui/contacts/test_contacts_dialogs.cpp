@@ -529,6 +529,31 @@ private slots:
     }
   }
 
+  // At the program's start with a group and its contacts current, insert, edit and delete are
+  // usable as soon as the page shows, before the window is active or anything is clicked,
+  // and stay so once it is active.
+  void actionsEnabledAtStart() {
+    f->addGroup("G", 2);
+    f->restartWindow();
+    QCOMPARE(f->window->PCMain->currentWidget(), f->window->TS1);
+    QCOMPARE(f->module->IBGroups.currentRow(), 0);
+    QCOMPARE(f->module->IBContacts.currentRow(), 0);
+    auto usable = [this] {
+      QStringList off;
+      for (QAction *a : {f->window->ActInsert, f->window->ActEdit, f->window->ActDelete})
+        if (!a->isEnabled())
+          off << a->objectName();
+      for (QToolButton *b : {f->window->TS1->tbInsert, f->window->TS1->tbEdit, f->window->TS1->tbDelete})
+        if (!b->isEnabled())
+          off << b->objectName();
+      return off;
+    };
+    QCOMPARE(usable(), QStringList());
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QCOMPARE(usable(), QStringList());
+  }
+
   // On the other pages the record keys find no grid of the contacts page with the focus:
   // Ins opens no dialog, Ctrl+E edits nothing and Ctrl+Del asks nothing.
   void recordKeysDoNothingOffTheContactsPage_data() {

@@ -8,7 +8,9 @@
 #include "gui/contacts/ContactGrid.h"
 #include "gui/contacts/ContactsPage.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -165,6 +167,34 @@ private slots:
     QCOMPARE(f->module->IBContacts.rowCount(), 1);
     check();
     QCOMPARE(contactsGrid()->columnWidth(contacts()->columnOf("NAME")), 200);
+  }
+
+  // At the first showing every column is wide enough for its whole title, the dates'
+  // included, in the language with the longest titles; the starting widths stay where the
+  // title fits.
+  void titlesFitAtTheFirstShow() {
+    f.reset();
+    f = std::make_unique<ContactsFixture>(*db, "Russian");
+    const QHeaderView *header = contactsGrid()->horizontalHeader();
+    const QFontMetrics metrics = header->fontMetrics();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QCOMPARE(title("BIRTHDATE"), QStringLiteral("Дата рождения"));
+    for (const contact_grid::Column &column : contact_grid::columns()) {
+      const int c = contacts()->columnOf(column.field);
+      QVERIFY2(!contactsGrid()->isColumnHidden(c), qPrintable(column.field));
+      const int textWidth = metrics.horizontalAdvance(title(column.field));
+      QVERIFY2(header->sectionSize(c) >= textWidth + margins, qPrintable(QString("%1: %2 < %3 + %4")
+                                                                             .arg(column.field)
+                                                                             .arg(header->sectionSize(c))
+                                                                             .arg(textWidth)
+                                                                             .arg(margins)));
+      QVERIFY2(header->sectionSize(c) >= column.width, qPrintable(column.field));
+    }
+    // A width the operator chose afterwards stays when the page shows again.
+    const int birth = contacts()->columnOf("BIRTHDATE");
+    contactsGrid()->setColumnWidth(birth, 40);
+    showContactsPageAgain();
+    QCOMPARE(contactsGrid()->columnWidth(birth), 40);
   }
 
   // The grids only show; they resize their columns at the operator's hand.

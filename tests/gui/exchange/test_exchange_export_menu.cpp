@@ -1,6 +1,7 @@
 // The export menu of the contacts page: the field choice dialog opens with every field
 // ticked, and OK writes the listed contacts' ticked fields to the CSV file named in the save
-// dialog, or to a new spreadsheet that the desktop's program is asked to open.
+// dialog, or to the spreadsheet named there, which the desktop's program is then asked to open.
+// The import and export buttons open their menus with a click anywhere on them.
 #include "ExchangeWindowFixture.h"
 #include "XlsxSheet.h"
 
@@ -12,10 +13,14 @@
 #include "gui/contacts/TFListVis.h"
 #include "select/ContactListFilter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 using Fixture = ExchangeWindowFixture;
@@ -35,6 +40,31 @@ std::function<void(TFListVis &)> tickOnly(QList<int> entries, QList<bool> *openi
 QByteArray readAll(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Points the system's temporary folder (TMPDIR) elsewhere for a scope.
+class TemporaryFolderAt {
+public:
+  explicit TemporaryFolderAt(const QString &path)
+      : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR")) {
+    qputenv("TMPDIR", QFile::encodeName(path));
+  }
+  ~TemporaryFolderAt() {
+    if (had_)
+      qputenv("TMPDIR", old_);
+    else
+      qunsetenv("TMPDIR");
+  }
+  TemporaryFolderAt(const TemporaryFolderAt &) = delete;
+  TemporaryFolderAt &operator=(const TemporaryFolderAt &) = delete;
+
+private:
+  bool had_;
+  QByteArray old_;
+};
+
+QStringList entriesOf(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 } // namespace
 
@@ -75,6 +105,37 @@ private slots:
     f.reset();
   }
   void cleanupTestCase() { db.reset(); }
+
+  void wholeButtonOpensItsMenu_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("import") << "tbImport"
+                            << "PMImport";
+    QTest::newRow("export") << "tbExport"
+                            << "PMExport";
+  }
+  void wholeButtonOpensItsMenu() {
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    auto *b = f->window->TS1->findChild<QToolButton *>(button);
+    auto *m = f->window->TS1->findChild<QMenu *>(menu);
+    QVERIFY(b && m);
+    QCOMPARE(b->menu(), m);
+    bool popped = false;
+    // The menu may run a loop of its own: it is looked at once it is up, then closed.
+    const auto watch = connect(m, &QMenu::aboutToShow, this, [&popped, m] {
+      QTimer::singleShot(0, m, [&popped, m] {
+        popped = m->isVisible() && QApplication::activePopupWidget() == m;
+        m->close();
+      });
+    });
+    // The middle of the left half: the main part, away from any arrow.
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 4, b->height() / 2));
+    QTRY_VERIFY(popped);
+    disconnect(watch);
+    QTRY_VERIFY(!m->isVisible());
+    QVERIFY(f->dialogs.shown.isEmpty());
+  }
 
   // The ticked fields of the listed contacts, in list order, one CR LF line each, cp1251;
   // only the current group's contacts. ".csv" is added only when the name lacks it.
@@ -122,11 +183,11 @@ private slots:
     f->window->TS1->CSV1->trigger();
     QCOMPARE(readAll(dir.filePath("filtered.csv")), QByteArray("79001\r\n79003\r\n"));
 
+    f->dialogs.fileAnswers << dir.filePath("filtered");
     whenModalOpens<TFListVis>(tickOnly({0}));
     f->window->TS1->MSExcel1->trigger();
-    QCOMPARE(f->dialogs.openedDocuments.size(), 1);
+    QCOMPARE(f->dialogs.openedDocuments, QStringList{dir.filePath("filtered.xlsx")});
     const XlsxSheet sheet(f->dialogs.openedDocuments.first());
-    QDir(QFileInfo(f->dialogs.openedDocuments.first()).path()).removeRecursively();
     QCOMPARE(sheet.cells.size(), 3);
     QCOMPARE(sheet.cells.value("A2").value, QStringLiteral("79001"));
     QCOMPARE(sheet.cells.value("A3").value, QStringLiteral("79003"));
@@ -155,20 +216,24 @@ private slots:
   }
 
   // Three ticked fields and ten contacts fill A1:C11: the field names in row 1, then the
-  // contacts as typed cells. The workbook lies in a folder of its own under the temporary
-  // folder and is handed to the desktop's program.
+  // contacts as typed cells. The workbook is written where the operator chose in the save
+  // dialog and handed to the desktop's program; nothing goes to the temporary folder.
   void spreadsheetOfTickedFields() {
     addContacts(10);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const TemporaryFolderAt temporary(scratch.path());
+    QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(scratch.path()).canonicalPath());
+    const QString path = dir.filePath("chosen.xlsx");
+    f->dialogs.fileAnswers << dir.filePath("chosen");
     whenModalOpens<TFListVis>(tickOnly({0, 1, 2}));
     f->window->TS1->MSExcel1->trigger();
-    QCOMPARE(f->dialogs.openedDocuments.size(), 1);
-    const QString path = f->dialogs.openedDocuments.first();
+    QCOMPARE(f->dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(f->dialogs.openedDocuments, QStringList{path});
     QVERIFY(f->dialogs.messageTexts().isEmpty());
     QVERIFY(QFileInfo(path).isFile());
-    QVERIFY(path.startsWith(QDir::tempPath()));
-    QVERIFY(path.endsWith(".xlsx"));
+    QCOMPARE(entriesOf(scratch.path()), QStringList());
     const XlsxSheet sheet(path);
-    QDir(QFileInfo(path).path()).removeRecursively();
 
     QCOMPARE(sheet.cells.size(), 33);
     const QString lang = f->language.set()->name;
@@ -186,6 +251,18 @@ private slots:
     QCOMPARE(sheet.cells.value("B2").value, QStringLiteral("Иванов, Иван"));
     QVERIFY(!sheet.cells.contains("D1"));
     QVERIFY(!sheet.cells.contains("A12"));
+    QFile::remove(path);
+
+    // Cancel in the save dialog: nothing written, nothing opened, nothing said.
+    f->dialogs.clear();
+    const QStringList before = entriesOf(dir.path());
+    whenModalOpens<TFListVis>(tickOnly({0}));
+    f->window->TS1->MSExcel1->trigger(); // no file answer: cancelled
+    QCOMPARE(f->dialogs.shown.last().kind, QStringLiteral("save"));
+    QVERIFY(f->dialogs.messageTexts().isEmpty());
+    QCOMPARE(f->dialogs.openedDocuments, QStringList{path});
+    QCOMPARE(entriesOf(dir.path()), before);
+    QCOMPARE(entriesOf(scratch.path()), QStringList());
   }
 
   // No program to show the workbook: the operator is told where it is. No field ticked: a
@@ -193,14 +270,15 @@ private slots:
   void spreadsheetNotShownOrNothingTicked() {
     addContacts(1);
     f->dialogs.openDocumentSucceeds = false;
+    const QString path = dir.filePath("unshown.xlsx");
+    f->dialogs.fileAnswers << path;
     whenModalOpens<TFListVis>(tickOnly({0}));
     f->window->TS1->MSExcel1->trigger();
-    QCOMPARE(f->dialogs.openedDocuments.size(), 1);
-    const QString path = f->dialogs.openedDocuments.first();
+    QCOMPARE(f->dialogs.openedDocuments, QStringList{path});
     QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stSheetNotOpened.arg(path)});
     QVERIFY(f->dialogs.messageTexts().first().contains(path));
     QVERIFY(QFileInfo(path).isFile());
-    QDir(QFileInfo(path).path()).removeRecursively();
+    QFile::remove(path);
 
     f->dialogs.clear();
     f->dialogs.openedDocuments.clear();
