@@ -6,6 +6,7 @@
 #include "compose/RecipientQuery.h"
 #include "dispatch/GatewayChannel.h"
 #include "dispatch/ModemChannel.h"
+#include "dispatch/RecipientNumbers.h"
 #include "dispatch/ResultLine.h"
 #include "dispatch/SettingsRow.h"
 #include "dispatch/journal/JournalQuery.h"
@@ -13,10 +14,10 @@
 #include "dispatch/journal/RunJournal.h"
 #include "dispatch/journal/RunRecorder.h"
 
-#include "data/OptOutList.h"
 #include "data/Query.h"
 #include "data/QuietHours.h"
 #include "data/Transaction.h"
+#include "numbers/OptOutList.h"
 
 #include <exception>
 #include <optional>
@@ -213,12 +214,20 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     plan.endQuietly(db_, RunState::Failed, clock_()); // a new run has touched no row
     return;
   }
+  // A run taken up again: the numbers its earlier sessions tried are not tried twice.
+  const bool resumed = plan.running;
   if (!plan.running) {
     plan.run.started = clock_();
     plan.run.id = RunJournal(db_).begin(plan.run, *plan.recipients);
     lastRun_ = plan.run.id;
     plan.running = true;
   }
+  const NumberRules rules = readNumberRules(db_);
+  RecipientNumbers numbers(rules.country, channel->kind(), rules.gatewayE164);
+  if (resumed)
+    for (const JournalItem &item : JournalQuery(db_).items(plan.run.id))
+      if (item.state != ItemState::Waiting && item.state != ItemState::Skipped)
+        numbers.taken(item.contactId, item.phone);
   busy.release();
   // The run's own recipients: those of its journal still waiting, in the query's order.
   MessageStream messages(db_, plan.run.templateText, waitingIn(plan.run.id).select(plan.columns),
@@ -238,7 +247,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     // The list and the window as they are when the sending starts: a run taken up again
     // leaves out the numbers put on the list since.
     const OptOutList optOuts = OptOutList::load(db_);
-    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts, QuietHours::read(db_)},
+    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts, QuietHours::read(db_), &numbers},
                   limits_ ? *limits_ : readSendingLimits(db_), plan.counts);
     try {
       end = loop.run();

@@ -16,7 +16,7 @@
 // taken, and never handed to the channel. Outside the sending window of the quiet hours no
 // message leaves: the messages in the air come back, then the loop waits (through the
 // pause, so a stop ends the wait at once) until the window opens.
-#include "data/OptOutList.h"
+#include "numbers/OptOutList.h"
 #include "data/QuietHours.h"
 #include "data/SendingLimits.h"
 #include "dispatch/DispatchChannel.h"
@@ -31,6 +31,7 @@
 #include <functional>
 
 class MessageStream;
+class RecipientNumbers;
 class RunRecorder;
 class StopSignal;
 
@@ -56,6 +57,8 @@ public:
                  // for the sending window
     const OptOutList *optOuts = nullptr; // none: nobody is left out
     QuietHours quietHours = {};
+    // Checks each number before its message leaves; none: numbers leave as stored.
+    RecipientNumbers *numbers = nullptr;
   };
 
   SendLoop(Parts parts, SendingLimits limits, RunCounts &counts);
@@ -99,6 +102,9 @@ private:
   bool windowOpen() const;
   void waitForWindow();
   void holdLine(const QString &line);
+  // Whether the recipient's number lets its message leave: it then carries the number in
+  // the channel's form; if not, its outcome is recorded and its line held.
+  bool numberLetsGo(TRecSMS &message, const QDateTime &stamp);
 
   Parts parts_;
   SendingLimits limits_;

@@ -1,33 +1,31 @@
 #pragma once
 // The opt-out list: numbers that never receive a message (table OPT_OUTS). Numbers are
 // compared in one form, whatever way they are written: the key. The stored rows hold keys,
-// so "8 900 123-45-67", "+7 (900) 123 45 67" and "79001234567" are one entry.
+// so with the default country RU "8 900 123-45-67", "+7 (900) 123 45 67" and "79001234567"
+// are one entry.
 //
-// The key is made by a Normalise function handed in by whoever builds the list; the default,
-// keyOf(), keeps the digits and writes a Russian national "8" + ten digits as "7" + ten.
-// A number parser that knows the default country can take its place (its E.164 digits).
+// The key of a valid number is its E.164 digits for the default country of the options row;
+// a number libphonenumber does not take (a short code) is keyed by its digits alone.
+#include "numbers/PhoneNumbers.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class Attachment;
 
 class OptOutList {
 public:
-  using Normalise = std::function<QString(const QString &)>;
-
-  // The digits of phone; 11 digits starting with 8 start with 7 instead. Empty when phone
-  // holds no digit: such a number is never on the list.
-  static QString keyOf(const QString &phone);
+  // Empty when phone holds no digit: such a number is never on the list.
+  static QString keyOf(const QString &phone, const PhoneNumbers &numbers);
 
   OptOutList() = default;
-  explicit OptOutList(QSet<QString> keys, Normalise normalise = keyOf);
+  OptOutList(QSet<QString> keys, PhoneNumbers numbers);
 
-  // The list as the table holds it now, read in a transaction of its own.
-  static OptOutList load(Attachment &db, Normalise normalise = keyOf);
+  // The list as the table holds it now, with the default country of the options row, read
+  // in a transaction of its own.
+  static OptOutList load(Attachment &db);
 
   bool contains(const QString &phone) const;
   bool isEmpty() const { return keys_.isEmpty(); }
@@ -35,9 +33,9 @@ public:
 
   // Puts the numbers on the list (those already on it keep their date) and commits; returns
   // how many were new. Numbers without a digit are passed over.
-  static int add(Attachment &db, const QStringList &phones, const QDateTime &when, Normalise normalise = keyOf);
+  static int add(Attachment &db, const QStringList &phones, const QDateTime &when);
   // Takes the numbers off the list and commits; returns how many were on it.
-  static int remove(Attachment &db, const QStringList &phones, Normalise normalise = keyOf);
+  static int remove(Attachment &db, const QStringList &phones);
 
   struct Entry {
     QString phone; // the key
@@ -53,5 +51,5 @@ public:
 
 private:
   QSet<QString> keys_;
-  Normalise normalise_ = keyOf;
+  PhoneNumbers numbers_;
 };
