@@ -1,6 +1,7 @@
 #include "dispatch/SendLoop.h"
 
 #include "compose/MessageStream.h"
+#include "dispatch/RecipientNumbers.h"
 #include "dispatch/ResultLine.h"
 #include "dispatch/StopSignal.h"
 #include "dispatch/journal/RunRecorder.h"
@@ -95,6 +96,7 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
   const int count = std::min(limit() - int(inFlight_.size()), rate_.allowance(now));
   TMasSMS batch;
   int optedOut = 0;
+  int setAside = 0; // by the number check
   try {
     const TMasSMS taken = parts_.messages.next(count);
     exhausted_ = parts_.messages.atEnd();
@@ -106,18 +108,47 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
         ++optedOut;
         continue;
       }
+      TRecSMS leaving = message;
+      if (parts_.numbers && !numberLetsGo(leaving, stamp)) {
+        ++setAside;
+        continue;
+      }
       parts_.recorder.markInFlight(message.Id, message.Phone, stamp);
-      batch.append(message);
+      batch.append(leaving);
     }
   } catch (...) {
     // The messages of the lines held did go out: their lines show before the run ends.
     showEverything();
     throw;
   }
-  counts_.waiting -= int(batch.size()) + optedOut;
+  counts_.waiting -= int(batch.size()) + optedOut + setAside;
   counts_.optedOut += optedOut;
   counts_.inFlight += int(batch.size());
   return batch;
+}
+
+bool SendLoop::numberLetsGo(TRecSMS &message, const QDateTime &stamp) {
+  const RecipientNumbers::Verdict verdict = parts_.numbers->check(message.Id, message.Phone);
+  switch (verdict.kind) {
+  case RecipientNumbers::Verdict::Kind::Send:
+    message.Phone = verdict.phone;
+    return true;
+  case RecipientNumbers::Verdict::Kind::Invalid: {
+    SendOutcome outcome;
+    outcome.error = kInvalidNumberError;
+    outcome.phone = message.Phone;
+    outcome.answer = verdict.reason;
+    parts_.recorder.recordOutcome(message.Id, outcome, stamp);
+    holdLine(result_line::invalidNumber(message.Text, message.Phone, verdict.reason));
+    ++counts_.refused;
+    return false;
+  }
+  case RecipientNumbers::Verdict::Kind::AlreadySent:
+    parts_.recorder.recordSkipped(message.Id, message.Phone, stamp);
+    holdLine(result_line::alreadySent(message.Text, message.Phone, parts_.recorder.nameOf(verdict.firstContact)));
+    return false;
+  }
+  return false;
 }
 
 void SendLoop::commitAndShow(const TMasSMS &batch, Show show) {

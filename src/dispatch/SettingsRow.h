@@ -6,3 +6,10 @@
 class Attachment;
 
 QString readLogFile(Attachment &db);
+
+// How a run reads its recipients' numbers (columns COUNTRY and PHONEFORM).
+struct NumberRules {
+  QString country;          // a region code; empty: the system's locale, else RU
+  bool gatewayE164 = false; // the gateway gets the E.164 form, not the number as stored
+};
+NumberRules readNumberRules(Attachment &db);

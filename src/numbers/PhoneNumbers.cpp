@@ -14,30 +14,30 @@ namespace {
 QString parseFailure(PhoneNumberUtil::ErrorType error) {
   switch (error) {
   case PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR:
-    return QStringLiteral("unknown country code");
+    return QStringLiteral(u"неизвестный код страны");
   case PhoneNumberUtil::NOT_A_NUMBER:
-    return QStringLiteral("not a phone number");
+    return QStringLiteral(u"не номер телефона");
   case PhoneNumberUtil::TOO_SHORT_AFTER_IDD:
   case PhoneNumberUtil::TOO_SHORT_NSN:
-    return QStringLiteral("too short");
+    return QStringLiteral(u"слишком короткий");
   case PhoneNumberUtil::TOO_LONG_NSN:
-    return QStringLiteral("too long");
+    return QStringLiteral(u"слишком длинный");
   case PhoneNumberUtil::NO_PARSING_ERROR:
     break;
   }
-  return QStringLiteral("not a phone number");
+  return QStringLiteral(u"не номер телефона");
 }
 
 QString lengthFailure(PhoneNumberUtil::ValidationResult result) {
   switch (result) {
   case PhoneNumberUtil::TOO_SHORT:
-    return QStringLiteral("too short");
+    return QStringLiteral(u"слишком короткий");
   case PhoneNumberUtil::TOO_LONG:
-    return QStringLiteral("too long");
+    return QStringLiteral(u"слишком длинный");
   case PhoneNumberUtil::INVALID_COUNTRY_CODE:
-    return QStringLiteral("unknown country code");
+    return QStringLiteral(u"неизвестный код страны");
   default:
-    return QStringLiteral("no such number in its country's plan");
+    return QStringLiteral(u"такого номера нет в плане нумерации страны");
   }
 }
 
@@ -67,7 +67,7 @@ CheckedNumber PhoneNumbers::check(const QString &written) const {
   // libphonenumber reads letters as a phone keypad would ("1-800-FLOWERS"); a contact's
   // number with letters is a typing slip, not a vanity number.
   if (hasLetter(written)) {
-    checked.reason = QStringLiteral("letters in the number");
+    checked.reason = QStringLiteral(u"в номере есть буквы");
     return checked;
   }
   const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();

@@ -7,7 +7,7 @@
 struct CheckedNumber {
   bool valid = false;
   QString e164;   // "+79001234567" when valid
-  QString reason; // why the number was refused, when not valid
+  QString reason; // why the number was refused, when not valid (a text of the result lines)
   // The digits the modem dials with the international type of address: E.164 without "+".
   QString digits() const { return e164.mid(1); }
 };

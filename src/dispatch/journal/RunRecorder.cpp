@@ -14,6 +14,7 @@ RunRecorder::RunRecorder(Attachment &db, DispatchChannel::Kind kind, qint32 runI
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       optedOut_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, PHONE = :PHONE, STAMP = :STAMP\n"
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
+      name_(transaction_, QStringLiteral("SELECT NAME FROM CONTACTS WHERE ID = :ID")),
       pause_(transaction_, QStringLiteral("SELECT FIRST 1 GSMTIME\nFROM RB_OPTIONS")) {}
 
 void RunRecorder::markInFlight(qint32 contactId, const QString &phone, const QDateTime &when) {
@@ -28,6 +29,21 @@ void RunRecorder::recordOptedOut(qint32 contactId, const QString &phone, const Q
                        {"RUNID", runId_},
                        {"CONTACTID", contactId}});
   execute(optedOut_);
+}
+
+void RunRecorder::recordSkipped(qint32 contactId, const QString &phone, const QDateTime &when) {
+  optedOut_.setParams({{"STATE", int(journal::ItemState::Skipped)},
+                       {"PHONE", phone},
+                       {"STAMP", when},
+                       {"RUNID", runId_},
+                       {"CONTACTID", contactId}});
+  execute(optedOut_);
+}
+
+QString RunRecorder::nameOf(qint32 contactId) {
+  name_.setParam(QStringLiteral("ID"), contactId);
+  execute(name_);
+  return name_.row().isEmpty() ? QString() : name_.value(0).toString();
 }
 
 void RunRecorder::recordOutcome(qint32 contactId, const SendOutcome &outcome, const QDateTime &when) {

@@ -19,6 +19,11 @@ public:
   // A recipient left out because its number is on the opt-out list; its contact row keeps
   // the reset's "not sent".
   void recordOptedOut(qint32 contactId, const QString &phone, const QDateTime &when);
+  // A recipient left out because its number got the message in this run already; its
+  // contact row keeps the reset's "not sent".
+  void recordSkipped(qint32 contactId, const QString &phone, const QDateTime &when);
+  // The contact's name, for a result line; empty for a contact gone.
+  QString nameOf(qint32 contactId);
   // Commits what was marked and recorded, and returns the pause after a message (GSMTIME
   // of the settings row, read in the same transaction: 0 for none or no row). On failure
   // everything since the last commit is rolled back and the error thrown on.
@@ -35,5 +40,6 @@ private:
   Query item_;
   Query inFlight_;
   Query optedOut_;
+  Query name_;
   Query pause_;
 };
