@@ -6,7 +6,6 @@
 //           100,000-contact group with all twelve fields, against a bare fetch of the rows.
 //   bench_exchange [lines]      (default 100000)
 #include "common/Cp1251.h"
-#include "common/Dialogs.h"
 #include "common/LangConstants.h"
 #include "data/Attachment.h"
 #include "data/DatabaseCreator.h"
@@ -21,8 +20,6 @@
 #include "exchange/SpreadsheetExport.h"
 #include "exchange/TwfCSV.h"
 
-#include "shared/SilentDialogs.h"
-
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -31,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <time.h>
@@ -80,7 +78,6 @@ int main(int argc, char **argv) {
   DatabaseCreator::create(path);
   Attachment db;
   db.open(path);
-  SilentDialogs dialogs;
   LangConstants texts;
 
   // The file: phone, name, birth date, two free fields; the same values for the bare loop.
@@ -119,7 +116,13 @@ int main(int argc, char **argv) {
     reader.ReadFile(csvPath);
     ImportColumns columns = ImportColumns::defaults(std::min(reader.FieldCount, 26));
     columns.titleLine = false;
-    if (CsvImporter(db, dialogs, texts, locale).run(reader, columns, group) != lines)
+    // As the import dialog runs it: with a stop token and a progress report.
+    std::stop_source stop;
+    std::atomic<int> shown{0};
+    const CsvImporter::Result result = CsvImporter(db, texts, locale)
+                                           .run(reader, columns, group, stop.get_token(),
+                                                [&](int done, int) { shown.store(done, std::memory_order_relaxed); });
+    if (result.inserted != lines || !result.unreadableDates.isEmpty() || shown.load() != lines)
       std::abort();
   };
   const int rounds = 3;
@@ -134,8 +137,6 @@ int main(int argc, char **argv) {
       imported.run(import);
     }
   }
-  if (dialogs.messages)
-    return 1;
 
   // The export reads the last imported group: 100,000 contacts with every field but the
   // dispatch columns; give those values too.

@@ -18,6 +18,7 @@
   X(erPortFalse) X(erSetState) X(stAutoSend) X(stTime) X(stSpan) X(stAutoStop) X(stStop) X(stASendStop)     \
   X(stSuccOp) X(stCountSMS) X(stEmail) X(stServerError) X(stQueryOutlook) X(stFormatError) X(stContact)       \
   X(stCsvCharset) X(stNoGroup) X(stNoExportFields) X(stFilterEmpty) X(stFilterLong) X(stFilterGone)        \
+  X(stCsvQuote) X(stDateUnread) X(stDatesUnread) X(stImportCancelled)                                       \
   X(stFileMissing) X(stFileUnreadable) X(stFileUtf8) X(stFileNotText) X(stFileLongLine)                      \
   X(stTranslitRule) X(stLangFile) X(stTranslitFile) X(stCharField) X(stCharTemplate) X(stRequired) X(stCut)  \
   X(stNoDatabase) X(stDbInUse) X(stDbOpen) X(stSheetNotOpened) X(stJournalMissing) X(stUnknownAsk)         \

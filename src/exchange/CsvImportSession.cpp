@@ -1,13 +1,17 @@
 #include "exchange/CsvImportSession.h"
 
 #include "common/Dialogs.h"
+#include "common/LangConstants.h"
 #include "data/DataSet.h"
-#include "data/DatabaseError.h"
-#include "exchange/CsvImporter.h"
 #include "exchange/ExchangeError.h"
 #include "exchange/TwfCSV.h"
 
+#include <algorithm>
 #include <exception>
+
+namespace {
+const QString title = QStringLiteral("Brisklane");
+} // namespace
 
 CsvImportSession::CsvImportSession(Attachment &db, DataSet &groups, DataSet &contacts, Dialogs &dialogs,
                                    const LangConstants &texts, const QLocale &locale)
@@ -20,12 +24,18 @@ CsvImportSession::~CsvImportSession() {
 bool CsvImportSession::load(const QString &fileName) {
   preview_.setReader(nullptr);
   reader_ = std::make_unique<TwfCSV>();
+  QString failure;
   try {
     reader_->ReadFile(fileName);
+  } catch (const CsvUnclosedQuote &e) {
+    failure = texts_.stCsvQuote.arg(e.line());
   } catch (const CsvReadError &e) {
+    failure = e.text();
+  }
+  if (!failure.isEmpty()) {
     reader_.reset();
     columns_ = ImportColumns::defaults(0);
-    dialogs_.message(QStringLiteral("Brisklane"), e.text(), Dialogs::Icon::Information);
+    dialogs_.message(title, failure, Dialogs::Icon::Information);
     return false;
   }
   preview_.setReader(reader_.get());
@@ -33,30 +43,33 @@ bool CsvImportSession::load(const QString &fileName) {
   return true;
 }
 
-int CsvImportSession::finish(bool accepted) {
-  int inserted = 0;
-  std::exception_ptr failure;
-  if (accepted && reader_) {
-    const QVariant group =
-        groups_.isOpen() && groups_.currentRow() >= 0 ? groups_.value(QStringLiteral("ID")) : QVariant();
-    try {
-      inserted = CsvImporter(db_, dialogs_, texts_, locale_).run(*reader_, columns_, group);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
-  // Whatever happened, the reader goes and the contact list is read again, so the contacts
-  // stored before a refused line show.
+int CsvImportSession::linesToImport() const {
+  return reader_ ? std::max(0, reader_->RecordCount - (columns_.titleLine ? 1 : 0)) : 0;
+}
+
+QVariant CsvImportSession::currentGroup() const {
+  return groups_.isOpen() && groups_.currentRow() >= 0 ? groups_.value(QStringLiteral("ID")) : QVariant();
+}
+
+CsvImporter::Result CsvImportSession::import(const QVariant &group, std::stop_token stop,
+                                             const CsvImporter::Progress &progress) const {
+  if (!reader_)
+    return {};
+  return CsvImporter(db_, texts_, locale_).run(*reader_, columns_, group, stop, progress);
+}
+
+void CsvImportSession::finish(const CsvImporter::Result &result) {
   preview_.setReader(nullptr);
   reader_.reset();
+  std::exception_ptr failure;
   try {
     contacts_.close();
     contacts_.open();
-  } catch (const DatabaseError &) {
-    if (!failure)
-      throw;
+  } catch (...) {
+    failure = std::current_exception(); // the operator still learns what was imported
   }
+  for (const QString &message : CsvImporter::messages(result, texts_))
+    dialogs_.message(title, message, Dialogs::Icon::Information);
   if (failure)
     std::rethrow_exception(failure);
-  return inserted;
 }

@@ -1,23 +1,29 @@
 #pragma once
 // Everything the CSV import dialog does, without its widgets: read the chosen file, give
-// the preview grid and the column choices, and on closing import into the current group and
-// read the contact list again. The dialog shows preview(), fills every column choice with
-// columnLetters(), mirrors columns() in cbx1..cbx7 and cbTitle, and calls finish() once.
+// the preview grid and the column choices, import into the current group and, at the end,
+// read the contact list again and tell what the import leaves to say. The dialog shows
+// preview(), fills every column choice with columnLetters(), mirrors columns() in
+// cbx1..cbx7 and cbTitle, and ends with finish() once.
 //
 //   load(FileName)          FormShow: read the file; a file that cannot be read shows its
 //                           error, leaves the preview empty and discards the reader
 //   preview()               the StringGrid's rows (at most ten lines, 26 columns)
 //   columnLetters()         "A", "B", ... one per grid column
 //   columns()               cbx1..cbx7 (A..G preselected where the grid has the column), cbTitle
-//   finish(accepted)        FormClose: with OK import; in every case reopen the contact list
-//                           and discard the reader. Import errors propagate afterwards.
+//   currentGroup()          as OK is pressed: the group to import into
+//   import(group, stop)     the import itself; may run off the window thread
+//   finish(result)          FormClose: reopen the contact list, discard the reader, tell
+//                           the result's messages
+#include "exchange/CsvImporter.h"
 #include "exchange/CsvPreviewModel.h"
 #include "exchange/ImportColumns.h"
 
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
+#include <stop_token>
 
 class Attachment;
 class DataSet;
@@ -36,7 +42,8 @@ public:
   CsvImportSession &operator=(const CsvImportSession &) = delete;
 
   // Reads fileName and sets the column choices to their opening state. Returns false when
-  // the file cannot be read; its error has then been shown (title "Brisklane").
+  // the file cannot be read or holds a quoted field that is never closed; its error has
+  // then been shown (title "Brisklane").
   bool load(const QString &fileName);
   // The reader while the dialog is open; null before load, after a failed load and after finish.
   const TwfCSV *reader() const { return reader_.get(); }
@@ -45,11 +52,20 @@ public:
   QStringList columnLetters() const { return preview_.columnLetters(); }
   ImportColumns &columns() { return columns_; }
   const ImportColumns &columns() const { return columns_; }
+  // The lines OK would import.
+  int linesToImport() const;
 
-  // With accepted, imports (nothing without a reader) into the group current now; returns
-  // the number of contacts inserted. Then, also after a failure, reopens the contact list
-  // and discards the reader.
-  int finish(bool accepted);
+  // Window thread: the ID of the group current in the group list; NULL without one.
+  QVariant currentGroup() const;
+  // Imports the read lines (nothing without a reader) with columns() into group; see
+  // CsvImporter::run. Touches neither the windows nor the data sets, so it may run on a
+  // worker thread while the window thread leaves the session alone.
+  CsvImporter::Result import(const QVariant &group, std::stop_token stop = {},
+                             const CsvImporter::Progress &progress = {}) const;
+  // Window thread, once the import has ended or was never run: discards the reader and
+  // reopens the contact list (so the contacts stored show, also after a failure), then
+  // shows result's messages. Throws when the contact list cannot be read.
+  void finish(const CsvImporter::Result &result = {});
 
 private:
   Attachment &db_;

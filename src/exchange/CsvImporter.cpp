@@ -1,7 +1,6 @@
 #include "exchange/CsvImporter.h"
 
 #include "common/Cp1251.h"
-#include "common/Dialogs.h"
 #include "common/LangConstants.h"
 #include "compose/FieldFormatter.h"
 #include "data/Transaction.h"
@@ -11,6 +10,8 @@
 #include "exchange/TwfCSV.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,26 +54,27 @@ private:
 
 } // namespace
 
-CsvImporter::CsvImporter(Attachment &db, Dialogs &dialogs, const LangConstants &texts, const QLocale &locale)
-    : db_(db), dialogs_(dialogs), texts_(texts), locale_(locale) {}
+CsvImporter::CsvImporter(Attachment &db, const LangConstants &texts, const QLocale &locale)
+    : db_(db), texts_(texts), locale_(locale) {}
 
-QString CsvImporter::dateMessage(const QString &name) const {
-  return texts_.stFormatError + QStringLiteral("\r\n") + texts_.stContact + QStringLiteral(": \"") + name +
-         QLatin1Char('"');
-}
-
-int CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const QVariant &group) {
+CsvImporter::Result CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const QVariant &group,
+                                     std::stop_token stop, const Progress &progress) {
   if (!group.isValid() || group.isNull())
     throw CsvImportError(texts_.stNoGroup);
-  WaitCursor wait(dialogs_);
   DateReader dates(locale_);
 
   // Commits the lines stored before a refused one as well.
   Transaction transaction(db_, Transaction::Ending::Commit);
   ContactInsert insert(transaction, group);
 
-  int inserted = 0;
-  for (int i = columns.titleLine ? 1 : 0; i < reader.RecordCount; ++i) {
+  Result result;
+  const int first = columns.titleLine ? 1 : 0;
+  result.lines = std::max(0, reader.RecordCount - first);
+  for (int i = first; i < reader.RecordCount; ++i) {
+    if (stop.stop_requested()) {
+      result.cancelled = true;
+      break;
+    }
     const QStringList &fields = reader.Records.at(i);
     // NULL where no column is chosen or the line has no such field.
     auto field = [&](ImportColumns::Field f) -> QVariant {
@@ -88,8 +90,7 @@ int CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const Q
         const QString text = value.toString();
         const qsizetype bad = cp1251::firstUnencodable(text);
         if (bad >= 0)
-          throw CsvImportError(texts_.stCsvCharset.arg(reader.fileLine(i))
-                                   .arg(text.mid(bad, QChar::isHighSurrogate(text[bad].unicode()) ? 2 : 1)));
+          throw CsvImportError(texts_.stCsvCharset.arg(reader.fileLine(i)).arg(cp1251::characterAt(text, bad)));
       }
       values[f] = value;
     }
@@ -98,12 +99,31 @@ int CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const Q
       if (date.isValid())
         values[ImportColumns::BirthDate] = date;
       else
-        dialogs_.message(QStringLiteral("Brisklane"), dateMessage(field(ImportColumns::Name).toString()),
-                         Dialogs::Icon::Information);
+        result.unreadableDates.append(reader.fileLine(i));
     }
     insert.insert(values);
-    ++inserted;
+    ++result.inserted;
+    if (progress && (result.inserted % progressStep == 0 || result.inserted == result.lines))
+      progress(result.inserted, result.lines);
   }
   transaction.commit();
-  return inserted;
+  return result;
+}
+
+QStringList CsvImporter::messages(const Result &result, const LangConstants &texts) {
+  QStringList out;
+  const QList<int> &dates = result.unreadableDates;
+  if (dates.size() == 1) {
+    out << texts.stDateUnread.arg(dates.first());
+  } else if (dates.size() > 1) {
+    QStringList listed;
+    for (int k = 0; k < std::min<int>(dates.size(), listedLines); ++k)
+      listed << QString::number(dates[k]);
+    if (dates.size() > listedLines)
+      listed << QStringLiteral("…");
+    out << texts.stDatesUnread.arg(dates.size()).arg(listed.join(QStringLiteral(", ")));
+  }
+  if (result.cancelled)
+    out << texts.stImportCancelled.arg(result.inserted);
+  return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The first lines of a CSV file as the import dialog's preview grid shows them: at most ten
-// lines (a title line included) and at most 26 columns, as many as the last line of the file
-// has fields. The column headers are the letters "A", "B", ...; a cell beyond a line's own
-// fields is empty.
+// lines (a title line included) and at most 26 columns, as many as the widest line of the
+// file has fields, so every column a line can fill can be chosen. The column headers are the
+// letters "A", "B", ...; a cell beyond a line's own fields is empty.
 #include <QAbstractTableModel>
 #include <QStringList>
 

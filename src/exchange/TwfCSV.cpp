@@ -49,7 +49,26 @@ void TwfCSV::ReadBytes(QByteArrayView bytes) {
   firstLines_.clear();
   RecordCount = 0;
   FieldCount = 0;
-  split(decode(bytes, &encoding_));
+  try {
+    split(decode(bytes, &encoding_));
+  } catch (...) {
+    Records.clear();
+    firstLines_.clear();
+    FieldCount = 0;
+    throw;
+  }
+  RecordCount = qint32(Records.size());
+}
+
+void TwfCSV::keep(QStringList &&fields, int firstLine) {
+  const bool blank = std::all_of(fields.cbegin(), fields.cend(), [](const QString &field) {
+    return std::all_of(field.cbegin(), field.cend(), [](QChar c) { return c.isSpace(); });
+  });
+  if (blank)
+    return;
+  FieldCount = std::max(FieldCount, qint32(fields.size()));
+  firstLines_.append(firstLine);
+  Records.append(std::move(fields));
 }
 
 void TwfCSV::split(const QString &text) {
@@ -63,59 +82,50 @@ void TwfCSV::split(const QString &text) {
     return s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n' ? i + 2 : i + 1;
   };
 
-  bool quotesHonoured = true;
   int line = 1;
+  // Reads the quoted value whose opening mark is at pos into value; returns the position
+  // after the closing mark.
+  auto readQuoted = [&](qsizetype pos, QString &value) {
+    const int opened = line;
+    qsizetype j = pos + 1;
+    for (;;) {
+      const qsizetype run = j;
+      while (j < n && s[j] != quote && !isLineEnd(j))
+        ++j;
+      value.append(QStringView(s + run, j - run));
+      if (j == n)
+        throw CsvUnclosedQuote(opened);
+      if (s[j] == quote) {
+        if (j + 1 < n && s[j + 1] == quote) {
+          value.append(quote);
+          j += 2;
+          continue;
+        }
+        return j + 1;
+      }
+      const qsizetype next = skipLineEnd(j);
+      value.append(QStringView(s + j, next - j));
+      ++line;
+      j = next;
+    }
+  };
+
   qsizetype pos = 0;
   while (pos < n) {
-    firstLines_.append(line);
+    const int firstLine = line;
     QStringList fields;
     for (;;) {
       QString field;
-      if (quotesHonoured && s[pos] == quote) {
-        // Find the closing mark first, so an unclosed one can be read as plain text.
-        QString value;
-        int breaks = 0;
-        qsizetype j = pos + 1;
-        bool closed = false;
-        while (j < n) {
-          if (s[j] == quote) {
-            if (j + 1 < n && s[j + 1] == quote) {
-              value.append(quote);
-              j += 2;
-              continue;
-            }
-            closed = true;
-            ++j;
-            break;
-          }
-          if (isLineEnd(j)) {
-            const qsizetype next = skipLineEnd(j);
-            value.append(QStringView(s + j, next - j));
-            ++breaks;
-            j = next;
-            continue;
-          }
-          value.append(s[j]);
-          ++j;
-        }
-        if (closed) {
-          field = std::move(value);
-          line += breaks;
-          pos = j;
-        } else {
-          quotesHonoured = false;
-        }
-      }
+      if (pos < n && s[pos] == quote)
+        pos = readQuoted(pos, field);
       const qsizetype start = pos;
       while (pos < n && s[pos] != separator && !isLineEnd(pos))
         ++pos;
       field.append(QStringView(s + start, pos - start));
       fields.append(std::move(field));
       if (pos < n && s[pos] == separator) {
-        ++pos;
-        if (pos < n)
-          continue;
-        fields.append(QString()); // a separator at the very end of the file: an empty last field
+        ++pos; // a separator at the very end of the file leaves an empty last field
+        continue;
       }
       break;
     }
@@ -123,8 +133,6 @@ void TwfCSV::split(const QString &text) {
       pos = skipLineEnd(pos);
       ++line;
     }
-    FieldCount = qint32(fields.size());
-    Records.append(std::move(fields));
+    keep(std::move(fields), firstLine);
   }
-  RecordCount = qint32(Records.size());
 }

@@ -151,8 +151,8 @@ private:
     columns.titleLine = false;
     columns.column[ImportColumns::Phone] = 0;
     columns.column[ImportColumns::Name] = 1;
-    CsvImporter importer(module_.KyvBase, dialogs_, texts_);
-    return importer.run(reader, columns, module_.IBGroups.value(QStringLiteral("ID")));
+    CsvImporter importer(module_.KyvBase, texts_);
+    return importer.run(reader, columns, module_.IBGroups.value(QStringLiteral("ID"))).inserted;
   }
 
   void beginStatusPass() {

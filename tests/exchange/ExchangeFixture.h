@@ -22,6 +22,10 @@ struct ExchangeFixture {
     texts.stContact = QStringLiteral("Contact");
     texts.stCsvCharset = QStringLiteral("Line %1: \"%2\" cannot be stored.");
     texts.stNoGroup = QStringLiteral("No group.");
+    texts.stCsvQuote = QStringLiteral("Line %1: quote never closed.");
+    texts.stDateUnread = QStringLiteral("Line %1: date left empty.");
+    texts.stDatesUnread = QStringLiteral("%1 dates left empty: lines %2");
+    texts.stImportCancelled = QStringLiteral("Cancelled; imported: %1.");
     texts.stNoExportFields = QStringLiteral("No field.");
     module = std::make_unique<TDModule>();
     module->openAt(db.path());

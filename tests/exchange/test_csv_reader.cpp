@@ -1,6 +1,7 @@
-// The CSV reader on a table of files: line ends, empty and blank fields, quoted fields
-// (commas, doubled quotation marks, line breaks), stray quotation marks, and the file's
-// encoding; then the preview grid and the opening state of the column choices.
+// The CSV reader on a table of files: line ends, empty and blank fields, blank lines, quoted
+// fields (commas, doubled quotation marks, line breaks), stray quotation marks, and the
+// file's encoding; the files refused for a quoted field never closed; then the preview grid
+// and the opening state of the column choices.
 #include "common/Cp1251.h"
 #include "exchange/CsvPreviewModel.h"
 #include "exchange/ExchangeError.h"
@@ -9,6 +10,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using Records = QList<QStringList>;
 Q_DECLARE_METATYPE(TwfCSV::Encoding)
@@ -45,13 +48,15 @@ private slots:
     QTest::newRow("lone CR") << QByteArray("a\rb\r") << Records{{"a"}, {"b"}} << QList<int>{1, 2} << cp;
     QTest::newRow("mixed line ends") << QByteArray("a\r\nb\rc\nd") << Records{{"a"}, {"b"}, {"c"}, {"d"}}
                                      << QList<int>{1, 2, 3, 4} << cp;
-    QTest::newRow("LF CR is two line ends")
-        << QByteArray("a\n\rb") << Records{{"a"}, {""}, {"b"}} << QList<int>{1, 2, 3} << cp;
+    QTest::newRow("LF CR is two line ends, the empty one skipped")
+        << QByteArray("a\n\rb") << Records{{"a"}, {"b"}} << QList<int>{1, 3} << cp;
     QTest::newRow("empty file") << QByteArray() << Records{} << QList<int>{} << cp;
-    QTest::newRow("a lone line end is one empty line")
-        << QByteArray("\r\n") << Records{{""}} << QList<int>{1} << cp;
+    QTest::newRow("a lone line end: no line") << QByteArray("\r\n") << Records{} << QList<int>{} << cp;
     QTest::newRow("empty line between")
-        << QByteArray("a\r\n\r\nb") << Records{{"a"}, {""}, {"b"}} << QList<int>{1, 2, 3} << cp;
+        << QByteArray("a\r\n\r\nb") << Records{{"a"}, {"b"}} << QList<int>{1, 3} << cp;
+    QTest::newRow("blank lines: blanks, separators, a quoted blank")
+        << QByteArray("a\r\n  \t\r\n,,\r\n\"\" , \r\nb,c\r\n\r\n") << Records{{"a"}, {"b", "c"}}
+        << QList<int>{1, 5} << cp;
     QTest::newRow("two commas in a row")
         << QByteArray("a,,b") << Records{{"a", "", "b"}} << QList<int>{1} << cp;
     QTest::newRow("separator at the line's end")
@@ -70,13 +75,17 @@ private slots:
         << Records{{"a\r\nb", "c"}, {"d\re\nf", "g"}, {"h"}} << QList<int>{1, 3, 6} << cp;
     QTest::newRow("quotation mark inside a plain field")
         << QByteArray("5\" disk,x\"y\"") << Records{{"5\" disk", "x\"y\""}} << QList<int>{1} << cp;
+    QTest::newRow("quoted nickname in a plain field, the lines after it kept")
+        << QByteArray("79001,Bob \"Bobby\" Stone\r\n79002,Ann\r\n79003,\"Cid\"\r\n")
+        << Records{{"79001", "Bob \"Bobby\" Stone"}, {"79002", "Ann"}, {"79003", "Cid"}} << QList<int>{1, 2, 3}
+        << cp;
+    QTest::newRow("lone quotation mark inside plain fields")
+        << QByteArray("5\",Ann\r\nBob\",x\r\ny") << Records{{"5\"", "Ann"}, {"Bob\"", "x"}, {"y"}}
+        << QList<int>{1, 2, 3} << cp;
     QTest::newRow("blank before the quotation mark: plain")
         << QByteArray(" \"a,b\"") << Records{{" \"a", "b\""}} << QList<int>{1} << cp;
     QTest::newRow("text after the closing mark kept")
         << QByteArray("\"a\"b,c") << Records{{"ab", "c"}} << QList<int>{1} << cp;
-    QTest::newRow("unclosed quotation mark: plain from there")
-        << QByteArray("x,\"abc,def\r\n1,2") << Records{{"x", "\"abc", "def"}, {"1", "2"}} << QList<int>{1, 2}
-        << cp;
     QTest::newRow("cp1251 Cyrillic") << win1251("Иван,Пётр") << Records{{"Иван", "Пётр"}} << QList<int>{1}
                                      << cp;
     QTest::newRow("UTF-8 with byte order mark") << utf8("\xEF\xBB\xBF\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD,1")
@@ -100,10 +109,48 @@ private slots:
     csv.ReadBytes(bytes);
     QCOMPARE(csv.Records, records);
     QCOMPARE(csv.RecordCount, records.size());
-    QCOMPARE(csv.FieldCount, records.isEmpty() ? 0 : records.last().size());
+    qsizetype widest = 0;
+    for (const QStringList &line : records)
+      widest = std::max(widest, line.size());
+    QCOMPARE(csv.FieldCount, widest);
     for (int i = 0; i < fileLines.size(); ++i)
       QCOMPARE(csv.fileLine(i), fileLines[i]);
     QCOMPARE(csv.encoding(), encoding);
+  }
+
+  // A quoted field still open at the end of the file refuses the file, naming the line where
+  // it opened; nothing of it is kept, not even what an earlier read gave.
+  void refusesAQuoteNeverClosed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    QTest::newRow("first field of line 3") << QByteArray("a\r\nb\r\n\"c,d\r\ne\r\nf") << 3;
+    QTest::newRow("middle field, last line") << QByteArray("a,\"b") << 1;
+    QTest::newRow("a doubled mark does not close") << QByteArray("\"a\"\"\r\nb") << 1;
+    QTest::newRow("after a closed field with line breaks")
+        << QByteArray("\"x\r\ny\",1\r\n\r\n2,\"open,\r\n3") << 4;
+    QTest::newRow("after blank lines, lone CR line ends") << QByteArray("a\r\r\r\"b\rc") << 4;
+  }
+  void refusesAQuoteNeverClosed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    TwfCSV csv;
+    csv.ReadBytes("kept,from,before");
+    try {
+      csv.ReadBytes(bytes);
+      QFAIL("the file was read");
+    } catch (const CsvUnclosedQuote &e) {
+      QCOMPARE(e.line(), line);
+    }
+    QCOMPARE(csv.RecordCount, 0);
+    QCOMPARE(csv.FieldCount, 0);
+    QVERIFY(csv.Records.isEmpty());
+
+    QTemporaryDir dir;
+    QFile out(dir.filePath("open.csv"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    QVERIFY_THROWS_EXCEPTION(CsvUnclosedQuote, csv.ReadFile(out.fileName()));
   }
 
   void constructionAndRereading() {
@@ -136,13 +183,13 @@ private slots:
     QVERIFY_THROWS_EXCEPTION(CsvReadError, missing.ReadFile(dir.path())); // a folder
   }
 
-  // At most ten lines and 26 columns, as many columns as the last line has fields; cells
-  // beyond a line's own fields are empty.
+  // At most ten lines and 26 columns, as many columns as the widest line of the file has
+  // fields (not the last line's); cells beyond a line's own fields are empty.
   void previewGrid() {
     QByteArray bytes;
     for (int i = 0; i < 24; ++i)
-      bytes += "p" + QByteArray::number(i) + ",n" + QByteArray::number(i) + ",x,y,z\r\n";
-    bytes += "last,line";
+      bytes += "p" + QByteArray::number(i) + ",n" + QByteArray::number(i) + (i == 17 ? ",x,y,z" : ",x") + "\r\n";
+    bytes += "last,line\r\n\r\n";
     TwfCSV csv;
     csv.ReadBytes(bytes);
     QCOMPARE(csv.RecordCount, 25);
@@ -150,10 +197,11 @@ private slots:
     QCOMPARE(preview.rowCount(), 0);
     preview.setReader(&csv);
     QCOMPARE(preview.rowCount(), 10);
-    QCOMPARE(preview.columnCount(), 2);
-    QCOMPARE(preview.columnLetters(), (QStringList{"A", "B"}));
+    QCOMPARE(preview.columnCount(), 5);
+    QCOMPARE(preview.columnLetters(), (QStringList{"A", "B", "C", "D", "E"}));
     QCOMPARE(preview.headerData(1, Qt::Horizontal).toString(), "B");
     QCOMPARE(preview.data(preview.index(9, 1)).toString(), "n9");
+    QVERIFY(!preview.data(preview.index(9, 3)).isValid());
 
     QByteArray wide;
     for (int c = 0; c < 30; ++c)

@@ -1,5 +1,6 @@
 #include "gui/exchange/TFImportCSV.h"
 
+#include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
 #include "gui/base/OkCancelButtons.h"
 
@@ -11,10 +12,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFImportCSV::TFImportCSV(Attachment &db, DataSet &groups, DataSet &contacts, Dialogs &dialogs,
                          SharedLanguage language, const QLocale &locale, QWidget *parent)
@@ -72,10 +76,17 @@ TFImportCSV::TFImportCSV(Attachment &db, DataSet &groups, DataSet &contacts, Dia
                   QStringLiteral("cbTitle"));
   cbTitle->setChecked(true);
 
+  pbImport = named(new QProgressBar(this), QStringLiteral("pbImport"));
+  pbImport->hide();
+
+  // The language files name this dialog's buttons Button1 and Button2.
   const OkCancelButtons foot = addOkCancelButtons(this, QStringLiteral("ОК"));
-  butOK = foot.ok;
-  butCancel = foot.cancel;
+  Button1 = named(foot.cancel, QStringLiteral("Button1"));
+  Button2 = named(foot.ok, QStringLiteral("Button2"));
   auto *buttons = foot.box;
+
+  importJob_ = std::make_unique<BackgroundJob>(dialogs);
+  connect(importJob_.get(), &BackgroundJob::ended, this, &TFImportCSV::importEnded);
 
   auto *side = new QVBoxLayout;
   side->addWidget(gbxImport);
@@ -86,12 +97,14 @@ TFImportCSV::TFImportCSV(Attachment &db, DataSet &groups, DataSet &contacts, Dia
   body->addLayout(side);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(body, 1);
+  layout->addWidget(pbImport);
   layout->addWidget(buttons);
   resize(760, 340);
   applyLanguage();
 }
 
 TFImportCSV::~TFImportCSV() {
+  importJob_.reset(); // stops and joins an import still going: it reads the session's lines
   StringGrid->setModel(nullptr);
 }
 
@@ -129,15 +142,52 @@ void TFImportCSV::sb1Click(int tag) {
     columnChoice(tag)->setCurrentIndex(-1);
 }
 
-void TFImportCSV::FormClose(int result) {
-  session_.columns() = columns();
-  session_.finish(result == QDialog::Accepted);
-}
-
 void TFImportCSV::done(int result) {
-  QDialog::done(result);
+  if (importing_) {
+    if (result != QDialog::Accepted)
+      importJob_->cancel(); // the dialog closes once the job has ended
+    return;
+  }
   if (closed_)
     return;
+  if (result == QDialog::Accepted && session_.reader())
+    startImport();
+  else
+    closeWith(result, {});
+}
+
+void TFImportCSV::startImport() {
+  session_.columns() = columns();
+  const QVariant group = session_.currentGroup();
+  importing_ = true;
+  gbxImport->setEnabled(false);
+  cbTitle->setEnabled(false);
+  Button2->setEnabled(false);
+  pbImport->setRange(0, std::max(1, session_.linesToImport()));
+  pbImport->setValue(0);
+  pbImport->show();
+  outcome_ = {};
+  BackgroundJob *job = importJob_.get();
+  job->start([this, job, group](std::stop_token stop) -> BackgroundJob::Apply {
+    outcome_ = session_.import(group, stop, [this, job](int done, int) {
+      job->post([this, done] { pbImport->setValue(done); });
+    });
+    return {};
+  });
+}
+
+void TFImportCSV::importEnded() {
+  // Also after a cancel, whose result the job still hands over: the lines stored stay.
+  importing_ = false;
+  closeWith(QDialog::Accepted, outcome_);
+}
+
+void TFImportCSV::closeWith(int result, const CsvImporter::Result &outcome) {
   closed_ = true;
-  runGuarded(dialogs(), [&] { FormClose(result); });
+  QDialog::done(result);
+  runGuarded(dialogs(), [&] { FormClose(outcome); });
+}
+
+void TFImportCSV::FormClose(const CsvImporter::Result &result) {
+  session_.finish(result);
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The CSV import dialog: the first lines of the chosen file in a preview grid, a column
 // choice per contact field with its clear button, and the title line tick. Showing it reads
-// FileName; closing it imports on OK into the group current then, and in every case reads the
-// contact list again. The work itself is CsvImportSession's.
+// FileName. OK (Button2) imports into the group current then, off the window thread: the
+// choices are locked, the progress bar pbImport counts the lines, and Cancel (Button1), Esc
+// or the window's close button stop the import after the line in hand, keeping the lines
+// stored. The dialog closes once the import has ended (at once on Cancel before it); in
+// every case the contact list is read again and the operator is told what the import
+// leaves to say (birth dates left empty, how many contacts a stopped import stored). The
+// work itself is CsvImportSession's.
 //
-// The import runs once the dialog is closed, from within its closing, whatever closed it; an
-// error of it (a refused line, a text the code page cannot hold) is reported there (the
-// general error report) and goes no further.
+// An error of the import (a refused line, a text the code page cannot hold) goes to the
+// general error report.
 #include "exchange/CsvImportSession.h"
 #include "exchange/ImportColumns.h"
 #include "gui/base/TFParentForm.h"
@@ -15,14 +19,17 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class Attachment;
+class BackgroundJob;
 class DataSet;
 class Dialogs;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolButton;
@@ -42,7 +49,9 @@ public:
   QToolButton *sb1, *sb2, *sb3, *sb4, *sb5, *sb6, *sb7;
   QCheckBox *cbTitle;
   QTableView *StringGrid;
-  QPushButton *butOK, *butCancel;
+  QProgressBar *pbImport; // shown while the import goes
+  QPushButton *Button1;   // Cancel
+  QPushButton *Button2;   // OK
 
   // The file chosen before the dialog opens.
   QString FileName;
@@ -58,18 +67,30 @@ public:
   void FormShow();
   // The shared handler of the clear buttons: button n (its tag) clears cbx<n>.
   void sb1Click(int tag);
-  // With OK, imports; in every case reads the contact list again and discards the reader.
-  // Throws what the import threw, after that.
-  void FormClose(int result);
+  // The import in hand is going (from OK until it has ended).
+  bool importing() const { return importing_; }
+  // Reads the contact list again, discards the reader and tells result's messages; runs
+  // once, as the dialog closes.
+  void FormClose(const CsvImporter::Result &result);
 
-  // Closes the dialog, then runs FormClose (once) and reports its error.
+  // OK starts the import and leaves the dialog open until it ends; any other result stops
+  // an import that is going, or else closes the dialog and runs FormClose.
   void done(int result) override;
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private:
+  void startImport();
+  void importEnded();
+  void closeWith(int result, const CsvImporter::Result &outcome);
+
   CsvImportSession session_;
+  // Written by the import's thread, read on the window thread once the job has ended.
+  CsvImporter::Result outcome_;
+  // Declared after the session its job works on, so it is stopped and joined first.
+  std::unique_ptr<BackgroundJob> importJob_;
+  bool importing_ = false;
   std::array<QComboBox *, ImportColumns::fieldCount> choices_{};
   std::array<QToolButton *, ImportColumns::fieldCount> clearButtons_{};
   bool shown_ = false;

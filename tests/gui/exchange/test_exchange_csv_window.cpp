@@ -1,7 +1,8 @@
 // The CSV import as the operator runs it from the import menu of the contacts page: the file
-// dialog, the import dialog with its preview and preselected columns, the clear buttons and
-// the title line, the birth-date message per unreadable line, the refusal that stops the
-// import, and the contacts in the grid afterwards.
+// dialog, the import dialog with its preview and preselected columns, its buttons as the
+// language files name them, the clear buttons and the title line, the one summary of the
+// birth dates left empty, the refusal that stops the import, a big import's progress and
+// cancel, and the contacts in the grid afterwards.
 #include "ExchangeWindowFixture.h"
 
 #include "common/LangConstants.h"
@@ -12,7 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,6 +36,12 @@ Choices choicesOf(const TFImportCSV &d) {
   for (int i = 0; i < d.cbx1->count(); ++i)
     c.letters << d.cbx1->itemText(i);
   return c;
+}
+
+// OK: the import runs off the window thread and the dialog closes once it has ended.
+void accept(TFImportCSV &d) {
+  d.Button2->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 60000);
 }
 } // namespace
 
@@ -75,9 +85,9 @@ private slots:
   }
   void cleanupTestCase() { db.reset(); }
 
-  // The file dialog asks for *.csv files; the preview shows at most ten lines with the
-  // letters as titles; the choices start at A to G where the grid has such a column, and the
-  // title line is ticked. Fields beyond a short line show empty.
+  // The file dialog asks for *.csv files; the preview shows at most ten lines (blank ones
+  // left out) with the letters as titles, as many as the widest line has fields; the choices
+  // start at A to G where the grid has such a column, and the title line is ticked.
   void opensWithPreviewAndPreselectedColumns_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rows");
@@ -89,8 +99,11 @@ private slots:
     QTest::newRow("eight columns, twelve lines")
         << wide << 10 << QStringList{"A", "B", "C", "D", "E", "F", "G", "H"}
         << QList<int>{0, 1, 2, 3, 4, 5, 6};
-    QTest::newRow("the last line has two fields")
-        << QByteArray("1,2,3,4\r\n5,6") << 2 << QStringList{"A", "B"} << QList<int>{0, 1, -1, -1, -1, -1, -1};
+    QTest::newRow("the widest line is not the last")
+        << QByteArray("1,2,3,4\r\n5,6") << 2 << QStringList{"A", "B", "C", "D"}
+        << QList<int>{0, 1, 2, 3, -1, -1, -1};
+    QTest::newRow("ends in blank lines") << QByteArray("1,2,3\r\n4,5,6\r\n\r\n  \r\n") << 2
+                                         << QStringList{"A", "B", "C"} << QList<int>{0, 1, 2, -1, -1, -1, -1};
     QByteArray thirty;
     for (int c = 0; c < 30; ++c)
       thirty += (c ? "," : "") + QByteArray::number(c);
@@ -118,7 +131,7 @@ private slots:
         titles << grid->headerData(c, Qt::Horizontal).toString();
       titleTicked = d.cbTitle->isChecked();
       caption = d.windowTitle();
-      d.butCancel->click();
+      d.Button1->click();
     });
     QCOMPARE(f->dialogs.shown.first().kind, QStringLiteral("open"));
     QCOMPARE(gridRows, rows);
@@ -129,6 +142,35 @@ private slots:
     QCOMPARE(caption, langText("English", "TForm", "FImportCSV"));
     // Cancel stores nothing.
     QVERIFY(f->rows(group).isEmpty());
+  }
+
+  // The dialog's buttons carry the names the language files give them, with their captions
+  // from there: Button1 cancels (nothing imported), Button2 is the default and imports.
+  void buttonsNamedForTheLanguageFiles() {
+    QStringList captions;
+    bool okIsDefault = false;
+    importThrough(file("79001,Ann\r\n"), [&](TFImportCSV &d) {
+      for (const char *name : {"Button1", "Button2", "butOK", "butCancel"}) {
+        auto *button = d.findChild<QPushButton *>(name);
+        captions << (button ? button->text() : QStringLiteral("(none)"));
+      }
+      if (auto *ok = d.findChild<QPushButton *>("Button2"))
+        okIsDefault = ok->isDefault();
+      if (auto *cancel = d.findChild<QPushButton *>("Button1"))
+        cancel->click();
+    });
+    QCOMPARE(captions, (QStringList{langText("English", "TButton", "Button1"),
+                                    langText("English", "TButton", "Button2"), "(none)", "(none)"}));
+    QVERIFY(okIsDefault);
+    QVERIFY(f->rows(group).isEmpty());
+
+    importThrough(file("79001,Ann\r\n"), [&](TFImportCSV &d) {
+      d.cbTitle->setChecked(false);
+      if (auto *ok = d.findChild<QPushButton *>("Button2"))
+        ok->click();
+      QTRY_VERIFY(!d.isVisible());
+    });
+    QCOMPARE(f->rows(group), QStringList{"79001|Ann"});
   }
 
   // OK with the title line ticked: the first line is shown but not imported; unticked it is
@@ -151,7 +193,7 @@ private slots:
                   [&](TFImportCSV &d) {
                     firstCell = d.StringGrid->model()->index(0, 0).data().toString();
                     d.cbTitle->setChecked(titleLine);
-                    d.butOK->click();
+                    accept(d);
                   });
     QCOMPARE(firstCell, QStringLiteral("Phone"));
     QStringList stored;
@@ -171,21 +213,18 @@ private slots:
     QCOMPARE(f->gridColumn("PHONE"), phones);
   }
 
-  // A birth date that does not read in the short date format gives the message for its line,
-  // naming the contact, and the line is still imported without a date; the rest go on.
-  void unreadableBirthDateIsToldAndTheRestImported() {
+  // Birth dates that do not read in the short date format are told once, after the import,
+  // by their lines; those lines are still imported without a date, and the rest go on.
+  void unreadableBirthDatesAreToldOnce() {
     importThrough(
         file("79001,Ann,01.02.1980\r\n79002,Bob,1980-02-03\r\n79003,Cid,\r\n79004,Dan,5.6.1982\r\n"),
         [](TFImportCSV &d) {
           d.cbTitle->setChecked(false);
-          d.butOK->click();
+          accept(d);
         });
     const LangConstants &texts = f->texts();
-    QVERIFY(!texts.stFormatError.isEmpty());
-    const auto message = [&](const QString &name) {
-      return texts.stFormatError + "\r\n" + texts.stContact + ": \"" + name + '"';
-    };
-    QCOMPARE(f->dialogs.messageTexts(), (QStringList{message("Bob"), message("Cid")}));
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{texts.stDatesUnread.arg(2).arg("2, 3")});
+    QVERIFY(f->dialogs.messageTexts().first().startsWith("2 birth dates could not be read"));
     for (const ScriptedDialogs::Shown &s : f->dialogs.shown)
       if (s.kind == u"message") {
         QCOMPARE(s.title, QStringLiteral("Brisklane"));
@@ -205,7 +244,7 @@ private slots:
       d.sb2->click();
       d.cbx4->setCurrentIndex(4); // DFIELD from E
       d.cbx5->setCurrentIndex(1); // EFIELD from B
-      d.butOK->click();
+      accept(d);
     });
     QVERIFY(f->dialogs.messageTexts().isEmpty());
     QCOMPARE(f->rows(group, "PHONE, NAME, BIRTHDATE, DFIELD, EFIELD, FFIELD, GFIELD"),
@@ -218,7 +257,7 @@ private slots:
     f->dialogs.fileAnswers << file("79001,Ann\r\n79002,Bob\r\n123456789012345678901,Cid\r\n79004,Dan\r\n");
     whenModalOpens<TFImportCSV>([](TFImportCSV &d) {
       d.cbTitle->setChecked(false);
-      d.butOK->click();
+      accept(d);
     });
     f->window->TS1->pmCSV2->trigger();
     QVERIFY(!QApplication::activeModalWidget());
@@ -228,12 +267,49 @@ private slots:
     QCOMPARE(f->gridColumn("NAME"), (QStringList{"Ann", "Bob"}));
   }
 
+  // A 100,000-line import runs off the window thread: the choices and OK are locked and the
+  // progress bar counts the lines. Cancel stops it; the lines already imported stay, the grid
+  // shows them, and the operator is told how many there are.
+  void bigImportShowsProgressAndCancels() {
+    const int lines = 100000;
+    QByteArray bytes;
+    bytes.reserve(lines * 20);
+    for (int i = 0; i < lines; ++i)
+      bytes += "79" + QByteArray::number(100000000 + i) + ",N" + QByteArray::number(i) + "\r\n";
+    int maximum = -1;
+    int valueAtCancel = -1;
+    bool lockedWhileGoing = false;
+    importThrough(file(bytes), [&](TFImportCSV &d) {
+      d.cbTitle->setChecked(false);
+      QVERIFY(d.pbImport->isHidden());
+      // Cancel as soon as the bar has moved, from within its own update.
+      connect(d.pbImport, &QProgressBar::valueChanged, &d, [&](int value) {
+        if (value > 0 && valueAtCancel < 0 && d.importing()) {
+          valueAtCancel = value;
+          maximum = d.pbImport->maximum();
+          d.Button1->click();
+        }
+      });
+      d.Button2->click();
+      lockedWhileGoing = d.importing() && d.isVisible() && d.pbImport->isVisible() && !d.Button2->isEnabled() &&
+                         !d.gbxImport->isEnabled() && !d.cbTitle->isEnabled() && d.Button1->isEnabled();
+      QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 60000);
+    });
+    QVERIFY(lockedWhileGoing);
+    QCOMPARE(maximum, lines);
+    QVERIFY(valueAtCancel >= 1000);
+    const int stored = f->rows(group).size();
+    QVERIFY2(stored >= valueAtCancel && stored < lines, qPrintable(QString::number(stored)));
+    QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stImportCancelled.arg(stored)});
+    QCOMPARE(f->gridColumn("NAME").size(), stored);
+  }
+
   // A file that cannot be read tells its error and shows nothing; OK then imports nothing.
   void unreadableFileImportsNothing() {
     importThrough(dir.filePath("missing.csv"), [](TFImportCSV &d) {
       QCOMPARE(d.StringGrid->model()->rowCount(), 0);
       QCOMPARE(d.cbx1->count(), 0);
-      d.butOK->click();
+      accept(d);
     });
     QCOMPARE(f->dialogs.messageTexts().size(), 1);
     QVERIFY(f->dialogs.messageTexts().first().contains("missing.csv"));
