@@ -88,7 +88,13 @@ int main(int argc, char **argv) {
   QString path, user;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
-    if (arg == QLatin1String("--demo"))
+    if (arg == QLatin1String("--version")) {
+      out << "brisklane-mkdb " << BRISKLANE_VERSION << "\n";
+      return 0;
+    } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+      usage(out);
+      return 0;
+    } else if (arg == QLatin1String("--demo"))
       demo = true;
     else if (arg == QLatin1String("--register"))
       registerAlways = true;

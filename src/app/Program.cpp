@@ -24,7 +24,7 @@ bool Program::start() {
   // The main window has not loaded its texts yet: the start-up messages take the language
   // kyv.ini names (built-in texts where its file fails).
   language_.replace(LanguageSet::load(
-      IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian")));
+      IniFile(app_paths::settingsFile()).readString("params", "Lang", "Russian")));
   const auto texts = language_.texts();
   const QString location = dbNameSetting();
   if (location.trimmed().isEmpty()) {

@@ -219,7 +219,7 @@ void TFMain::buildActions() {
 
 void TFMain::FormCreate() {
   const QString lang =
-      IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "Lang", "Russian");
+      IniFile(app_paths::settingsFile()).readString("params", "Lang", "Russian");
   fillLanguageList(lang);
   applyLanguage(language_, lang, this, dialogs_);
   SetLangForm(*language_.set(), this);
@@ -232,7 +232,7 @@ void TFMain::FormCreate() {
   owned_ << new TestMessageController(*TS4, data_ ? &data_->IBOptions : nullptr, dialogs_, language_, this);
 
   // The modem sub-page is offered only where the operator asked for it.
-  const bool modem = IniFile(app_paths::besideExecutable("kyv.ini")).readString("params", "GSM") == "1";
+  const bool modem = IniFile(app_paths::settingsFile()).readString("params", "GSM") == "1";
   TS4->PCSet->setTabVisible(SendingPage::ModemIndex, modem);
   TS4->cbGsm->setChecked(modem);
   connectGuarded(dialogs_, TS4->cbGsm, &QCheckBox::clicked, this, &TFMain::cbGsmClick);
@@ -296,7 +296,7 @@ void TFMain::FormCreate() {
 void TFMain::fillLanguageList(const QString &lang) {
   QComboBox *list = TS4->cbxLang;
   list->clear();
-  const QDir langs(app_paths::besideExecutable("langs"));
+  const QDir langs(app_paths::dataFile("langs"));
   // The name filter matches regardless of case, so "Russian.INI" is listed as "Russian" too.
   for (const QString &file : langs.entryList({"*.ini"}, QDir::Files, QDir::Unsorted))
     list->addItem(file.left(file.size() - 4));
@@ -347,7 +347,7 @@ void TFMain::lbContactsClick(QObject *sender) {
   const QString name = sender->objectName();
   if (name == "lbHelp" || name == "Image7") {
     // A missing help file or viewer is not reported.
-    dialogs_.openDocument(app_paths::besideExecutable("help/Help.html"));
+    dialogs_.openDocument(app_paths::dataFile("help/Help.html"));
     return;
   }
   for (int tag = 1; tag <= HelpTag; ++tag) {
@@ -370,7 +370,7 @@ void TFMain::PCSetChange(int index) {
 }
 
 void TFMain::cbGsmClick(bool checked) {
-  IniFile(app_paths::besideExecutable("kyv.ini")).writeString("params", "GSM", checked ? "1" : "0");
+  IniFile(app_paths::settingsFile()).writeString("params", "GSM", checked ? "1" : "0");
   QTabWidget *set = TS4->PCSet;
   if (!checked && set->currentIndex() == SendingPage::ModemIndex)
     set->setCurrentIndex(SendingPage::GatewayIndex);

@@ -50,7 +50,7 @@ std::span<const LangConstantKey> langConstantKeys() {
 }
 
 QString langFilePath(const QString &lang) {
-  return app_paths::findBesideExecutable(QStringLiteral("langs/") + lang + QStringLiteral(".ini"));
+  return app_paths::findDataFile(QStringLiteral("langs/") + lang + QStringLiteral(".ini"));
 }
 
 std::shared_ptr<const IniFile> builtinLangFile() {

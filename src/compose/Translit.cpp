@@ -123,7 +123,7 @@ QString TranslitTable::apply(const QString &text) const {
 }
 
 QString translitFilePath(const QString &lang) {
-  return app_paths::findBesideExecutable(QStringLiteral("translit/") + lang + QStringLiteral(".trs"));
+  return app_paths::findDataFile(QStringLiteral("translit/") + lang + QStringLiteral(".trs"));
 }
 
 TranslitTable LoadTranslit(const QString &lang, const LangConstants &texts) {

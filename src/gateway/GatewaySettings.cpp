@@ -15,7 +15,7 @@ QString valueOrDefault(const IniFile &ini, const QString &key, const QString &bu
 } // namespace
 
 GatewaySettings readGatewaySettings() {
-  const IniFile ini(app_paths::besideExecutable(QStringLiteral("kyv.ini")));
+  const IniFile ini(app_paths::settingsFile());
   return {valueOrDefault(ini, QStringLiteral("Url"), QString::fromUtf16(defaultEndpointUrl)),
           valueOrDefault(ini, QStringLiteral("Namespace"), QString::fromUtf16(defaultServiceNamespace))};
 }

@@ -213,5 +213,5 @@ void SettingsController::dbcbLogClick() {
 void SettingsController::butApplyClick() {
   const QString lang = page_->cbxLang->currentIndex() >= 0 ? page_->cbxLang->currentText() : QString();
   applyLanguage(language_, lang, window_, dialogs_);
-  OptionsRow::storeLanguage(app_paths::besideExecutable(QStringLiteral("kyv.ini")), lang);
+  OptionsRow::storeLanguage(app_paths::settingsFile(), lang);
 }
