@@ -33,6 +33,8 @@ TMasSMS MessageStream::next(int count) {
       break;
     }
     const QList<QVariant> &row = query_.row();
+    if (leaveOut_ && phone_ >= 0 && leaveOut_(row[phone_].toString()))
+      continue;
     auto columnText = [&](int column) {
       return column >= 0 && column < row.size() ? formatter_.format(row[column], columns[column].type)
                                                 : QString();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stop_token>
 
 class Attachment;
@@ -30,6 +31,9 @@ public:
   // it changes anything.
   static void checkTexts(const QString &templateText, const LanguageSet &language, bool translit);
 
+  // Rows whose phone number it takes are passed over: no message is made for them.
+  void setLeaveOut(std::function<bool(const QString &phone)> leaveOut) { leaveOut_ = std::move(leaveOut); }
+
   // The next messages in row order, at most count of them; fewer only at the end.
   TMasSMS next(int count);
   bool atEnd() const { return atEnd_; }
@@ -42,6 +46,7 @@ private:
   SharedLanguage language_;
   const TranslitTable *translit_; // the language's, or null
   FieldFormatter formatter_;
+  std::function<bool(const QString &)> leaveOut_;
   Transaction transaction_;
   Query query_;
   int phone_ = -1;

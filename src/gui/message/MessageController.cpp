@@ -10,6 +10,7 @@
 #include "compose/Templates.h"
 #include "compose/Translit.h"
 #include "data/TDModule.h"
+#include "numbers/OptOutList.h"
 #include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
@@ -208,6 +209,9 @@ void MessageController::TS3Show() {
   previewJob_->start(
       [this, &db, templateText, query, language, translit](std::stop_token stop) -> BackgroundJob::Apply {
         MessageStream stream(db, templateText, query, language, translit);
+        // Numbers on the opt-out list get no message: the preview shows what a run sends.
+        const OptOutList optOuts = OptOutList::load(db);
+        stream.setLeaveOut([&optOuts](const QString &phone) { return optOuts.contains(phone); });
         // The messages are already transliterated where the box asks for it.
         QStringList lines = stream.remainingTexts(stop);
         return [this, lines = std::move(lines)]() mutable { fill_->start(std::move(lines)); };
@@ -224,7 +228,10 @@ void MessageController::butPrRefClick() {
 void MessageController::butCountClick() {
   WaitCursor wait(dialogs_);
   const bool translit = page_->cbTranslit->isChecked();
-  const TMasSMS messages = generate(selection_.countQuery(GetListFields(data().KyvBase)));
+  TMasSMS messages = generate(selection_.countQuery(GetListFields(data().KyvBase)));
+  // Numbers on the opt-out list get no message, so they take no part.
+  const OptOutList optOuts = OptOutList::load(data().KyvBase);
+  messages.removeIf([&optOuts](const TRecSMS &m) { return optOuts.contains(m.Phone); });
   const qint64 total = message_count::totalParts(messages, translit);
   dialogs_.message(QStringLiteral("Brisklane"), language_.texts()->stCountSMS + u' ' + QString::number(total),
                    Dialogs::Icon::Information);

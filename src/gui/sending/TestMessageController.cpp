@@ -9,6 +9,7 @@
 #include "gui/base/Guarded.h"
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
+#include "numbers/OptOutList.h"
 
 #include <QComboBox>
 
@@ -33,8 +34,20 @@ Dialogs &TestMessageController::dialogs() const {
   return dialogs_;
 }
 
+bool TestMessageController::mayReach(const QString &phone) {
+  if (!options_ || !OptOutList::load(options_->transaction().attachment()).contains(phone))
+    return true;
+  return dialogs_.confirm(title, QStringLiteral(u"Номер %1 в списке отказавшихся от рассылки. Всё равно "
+                                                u"отправить тестовое сообщение?")
+                                     .arg(phone));
+}
+
 void TestMessageController::butSendClick() {
   if (job_->running())
+    return;
+  const int channel = page_.PCSet->currentIndex();
+  if ((channel == SendingPage::GatewayIndex || channel == SendingPage::ModemIndex) &&
+      !mayReach(page_.mkePhone->text()))
     return;
   switch (page_.PCSet->currentIndex()) {
   case SendingPage::GatewayIndex:

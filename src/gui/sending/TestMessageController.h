@@ -2,7 +2,8 @@
 // The test message box of the sending page: its send button tries the channel of the current
 // sub-page (gateway or modem) with the number and the text typed in the box. The send runs
 // off the window thread under the wait cursor, Esc cancels it, its outcome is shown when it
-// ends and a failure reaches the general error report.
+// ends and a failure reaches the general error report. A number on the opt-out list is asked
+// about first.
 #include <QObject>
 
 class BackgroundJob;
@@ -29,6 +30,8 @@ signals:
   void sendEnded();
 
 private:
+  // A number on the opt-out list is sent to only when the operator says so.
+  bool mayReach(const QString &phone);
   void sendByGateway();
   void sendByModem();
   void searchEnded();

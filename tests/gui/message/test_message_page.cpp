@@ -20,6 +20,7 @@
 #include "gui/message/TFAddTemplate.h"
 #include "gui/message/TFListTemplate.h"
 #include "gui/message/TemplateEditorStatus.h"
+#include "numbers/OptOutList.h"
 #include "select/RecipientSelection.h"
 #include "support/AppFolder.h"
 #include "support/ScriptedDialogs.h"
@@ -97,6 +98,7 @@ private slots:
   void renamingFromListReplacesNameAndText();
   void deletingFromListAsksFirst();
   void previewListsFilteredRecipientsWhileCountCoversScope();
+  void previewAndCountLeaveOutTheOptedOut();
   void previewKeepsContentOnEmptyTemplateOrError();
   void heldPreviewEndsWithEscape();
   void sampleIsFirstContactWhateverScope();
@@ -299,6 +301,19 @@ void TestMessagePage::previewListsFilteredRecipientsWhileCountCoversScope() {
   c->butCountClick();
   QCOMPARE(dialogs->shown.last().text, texts().stCountSMS + " 3");
   QCOMPARE(dialogs->shown.last().title, QString("Brisklane"));
+}
+
+// A number on the opt-out list, written another way, gets no line and no part.
+void TestMessagePage::previewAndCountLeaveOutTheOptedOut() {
+  OptOutList::add(dm->KyvBase, {"7 902"}, QDateTime::currentDateTime());
+  page->mmTemplate->setPlainText("[NAM]");
+  c->TS3Show();
+  QTRY_VERIFY(!c->previewFilling());
+  QStringList lines = preview->mmPreviewAll->toPlainText().split('\n');
+  lines.sort();
+  QCOMPARE(lines, (QStringList{"Борис", "Иван"}));
+  c->butCountClick();
+  QCOMPARE(dialogs->shown.last().text, texts().stCountSMS + " 2");
 }
 
 void TestMessagePage::previewKeepsContentOnEmptyTemplateOrError() {

@@ -14,6 +14,7 @@
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
 #include "gui/sending/TestMessageController.h"
+#include "numbers/OptOutList.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
@@ -193,6 +194,34 @@ private slots:
     QCOMPARE(dialogs_->messageTexts(), shown);
     QCOMPARE(dialogs_->shown.first().title, QStringLiteral("Brisklane"));
     QCOMPARE(dialogs_->waitCursorDepth, 0);
+  }
+
+  // A number on the opt-out list, written another way: the operator is asked first, and
+  // only a yes sends.
+  void optedOutNumberAsksFirst_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+  }
+  void optedOutNumberAsksFirst() {
+    QFETCH(bool, yes);
+    LocalGateway server;
+    GatewayFolder folder(server.url());
+    server.answerWith(LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}));
+    openPage();
+    OptOutList::add(module_->KyvBase, {"8 900 123-45-67"}, QDateTime::currentDateTime());
+    page_->mkePhone->setText("+7 (900) 123 45 67");
+    dialogs_->confirmAnswers.enqueue(yes);
+    if (yes) {
+      send();
+    } else {
+      QTest::mouseClick(page_->butSend, Qt::LeftButton);
+      QVERIFY(!controller_->sending());
+    }
+    QCOMPARE(dialogs_->shown.first().kind, QStringLiteral("confirm"));
+    QVERIFY(dialogs_->shown.first().text.contains("+7 (900) 123 45 67"));
+    QCOMPARE(server.requests().size(), yes ? 1 : 0);
+    QCOMPARE(dialogs_->shown.size(), yes ? 2 : 1);
   }
 
   // A held gateway answer: the window's timer keeps firing; Esc or closing the page ends the
