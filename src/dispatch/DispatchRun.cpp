@@ -247,7 +247,8 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     // The list and the window as they are when the sending starts: a run taken up again
     // leaves out the numbers put on the list since.
     const OptOutList optOuts = OptOutList::load(db_);
-    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts, QuietHours::read(db_), &numbers},
+    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts, QuietHours::read(db_),
+                   numberCheck_ ? &numbers : nullptr},
                   limits_ ? *limits_ : readSendingLimits(db_), plan.counts);
     try {
       end = loop.run();

@@ -86,6 +86,8 @@ public:
 
   // Instead of the settings row's (tests and benchmarks).
   void setLimits(std::optional<SendingLimits> limits) { limits_ = limits; }
+  // Off: numbers leave as stored, unchecked, duplicates too (the benchmark's baseline).
+  void setNumberCheck(bool on) { numberCheck_ = on; }
 
   // The state of the last run, as the end of the run leaves it.
   int MessageCount() const { return messageCount_; }
@@ -107,6 +109,7 @@ private:
   std::mutex channelMutex_;
   DispatchChannel *currentChannel_ = nullptr; // the channel a stop must wake
   std::optional<SendingLimits> limits_;
+  bool numberCheck_ = true;
   Clock clock_;
   Pause pause_;
   std::mutex requestMutex_;

@@ -1,6 +1,7 @@
 #include "gui/contacts/ContactGrid.h"
 
 #include "common/LangConstants.h"
+#include "numbers/PhoneNumbers.h"
 
 namespace contact_grid {
 
@@ -39,6 +40,13 @@ QVariant statusWord(const QString &field, const QVariant &value) {
   if (field == QLatin1String("FERROR") && code == 0)
     return QStringLiteral("Нет");
   return QVariant();
+}
+
+QVariant phoneMark(const QString &region, const QVariant &phone) {
+  const QString written = phone.toString();
+  if (written.trimmed().isEmpty() || PhoneNumbers(region).check(written).valid)
+    return QVariant();
+  return written + invalidPhoneMark;
 }
 
 } // namespace contact_grid

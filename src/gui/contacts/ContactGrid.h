@@ -29,4 +29,10 @@ QString groupsTitle(const QString &lang);
 // 2 "Нет", 3 "Доставлено"; FERROR 0 "Нет". An invalid QVariant when the plain value shows.
 QVariant statusWord(const QString &field, const QVariant &value);
 
+// The number with a mark after it when it is not valid for the default country (region; empty:
+// the system's), an invalid QVariant when it shows as stored. An empty number has no mark.
+QVariant phoneMark(const QString &region, const QVariant &phone);
+// What the mark looks like.
+inline const QString invalidPhoneMark = QStringLiteral(u" \u26A0");
+
 } // namespace contact_grid

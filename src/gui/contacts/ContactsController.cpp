@@ -19,6 +19,15 @@
 #include <QKeyEvent>
 #include <QTableView>
 
+namespace {
+
+// The default country of the settings row (COUNTRY); empty: the system's.
+QString defaultCountry(const TDModule &module) {
+  return module.IBOptions.isOpen() ? module.IBOptions.value(QStringLiteral("COUNTRY")).toString() : QString();
+}
+
+} // namespace
+
 ContactsController::ContactsController(ContactsPage &page, RecordActions actions, TDModule &module,
                                        RowDialogs &rowDialogs, Dialogs &dialogs,
                                        const CurrentLanguage &language, QObject *parent)
@@ -28,8 +37,11 @@ ContactsController::ContactsController(ContactsPage &page, RecordActions actions
   setObjectName("ContactsController");
   groupsModel_ = new DataSetModel(&module.IBGroups, this);
   contactsModel_ = new DataSetModel(&module.IBContacts, this);
-  contactsModel_->setDisplayHook([](const DataSet &ds, int, int column, const QVariant &value) {
-    return contact_grid::statusWord(ds.fields()[column].name, value);
+  contactsModel_->setDisplayHook([&module](const DataSet &ds, int, int column, const QVariant &value) {
+    const QString &field = ds.fields()[column].name;
+    if (field == QLatin1String("PHONE"))
+      return contact_grid::phoneMark(defaultCountry(module), value);
+    return contact_grid::statusWord(field, value);
   });
   setUpGrids();
 
@@ -37,7 +49,9 @@ ContactsController::ContactsController(ContactsPage &page, RecordActions actions
     return new TFAddGroup(&module.IBGroups, dialogs, language.set(), parent);
   });
   rowDialogs.setDialog(module.IBContacts, [&module, &dialogs, &language](QWidget *parent) {
-    return new TFAddContact(&module.IBContacts, dialogs, language.set(), parent);
+    auto *dialog = new TFAddContact(&module.IBContacts, dialogs, language.set(), parent);
+    dialog->setDefaultCountry(defaultCountry(module));
+    return dialog;
   });
 
   connectGuarded(dialogs_, &page, &NotifyingPage::shown, this, &ContactsController::TS1Show);

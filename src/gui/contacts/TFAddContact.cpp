@@ -4,6 +4,7 @@
 #include "gui/base/DBDateEdit.h"
 #include "gui/base/DBEdit.h"
 #include "gui/base/FieldNotices.h"
+#include "numbers/PhoneNumbers.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -31,6 +32,11 @@ TFAddContact::TFAddContact(DataSet *contacts, Dialogs &dialogs, SharedLanguage l
   Label2 = label("Label2", "Телефон");
   mkePhone = new QLineEdit(gbxData);
   mkePhone->setObjectName("mkePhone");
+  lbPhoneWarning = label("lbPhoneWarning", QString());
+  lbPhoneWarning->setStyleSheet(QStringLiteral("color: #b00000"));
+  lbPhoneWarning->setWordWrap(true);
+  lbPhoneWarning->hide();
+  connect(mkePhone, &QLineEdit::textChanged, this, &TFAddContact::checkPhone);
   Label3 = label("Label3", "Дата рождения");
   DBDateEdit1 = new DBDateEdit(dialogs, gbxData);
   DBDateEdit1->setObjectName("DBDateEdit1");
@@ -52,6 +58,8 @@ TFAddContact::TFAddContact(DataSet *contacts, Dialogs &dialogs, SharedLanguage l
   for (const auto &[l, control] : rows) {
     l->setBuddy(control);
     form->addRow(l, control);
+    if (control == mkePhone)
+      form->addRow(QString(), lbPhoneWarning);
     if (previous)
       setTabOrder(previous, control);
     previous = control;
@@ -71,6 +79,23 @@ void TFAddContact::showEvent(QShowEvent *event) {
 void TFAddContact::FormShow() {
   DBEdit1->setFocus();
   mkePhone->setText(DS ? DS->value("PHONE").toString() : QString());
+}
+
+void TFAddContact::setDefaultCountry(const QString &region) {
+  region_ = region;
+  checkPhone();
+}
+
+void TFAddContact::checkPhone() {
+  const QString phone = mkePhone->text();
+  const PhoneNumbers numbers(region_);
+  const CheckedNumber checked = numbers.check(phone);
+  const bool warn = !phone.trimmed().isEmpty() && !checked.valid;
+  if (warn)
+    lbPhoneWarning->setText(
+        QStringLiteral(u"Номер недействителен для страны %1: %2. Сообщение на него не будет отправлено.")
+            .arg(numbers.region(), checked.reason));
+  lbPhoneWarning->setVisible(warn);
 }
 
 void TFAddContact::beforeConfirm() {

@@ -22,10 +22,18 @@ public:
 
   // Runs when the dialog is shown: focus on the name, the row's phone into the phone edit.
   void FormShow();
+  // The region the phone is checked for (empty: the system's). A number that is not valid
+  // there gets a warning beside the edit; it is stored all the same.
+  void setDefaultCountry(const QString &region);
+  QLabel *lbPhoneWarning;
 
 protected:
   void showEvent(QShowEvent *event) override;
   void beforeConfirm() override;
   QList<CheckedField> checkedFields() const override;
   QString fieldCaption(const CheckedField &field) const override;
+
+private:
+  void checkPhone();
+  QString region_;
 };

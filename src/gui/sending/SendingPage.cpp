@@ -74,6 +74,12 @@ void SendingPage::buildSettingsPage() {
   lbRateCap = ui::label(gbxOptions, "lbRateCap", "Не больше сообщений в секунду (0 — без ограничения)");
   seRateCap = ui::make<QSpinBox>(gbxOptions, "seRateCap");
   seRateCap->setRange(0, 100000);
+  lbCountry = ui::label(gbxOptions, "lbCountry", "Страна по умолчанию (код, например RU)");
+  edCountry = ui::edit(gbxOptions, "edCountry");
+  edCountry->setMaxLength(2);
+  lbPhoneForm = ui::label(gbxOptions, "lbPhoneForm", "Номер для шлюза");
+  cbxPhoneForm = ui::make<QComboBox>(gbxOptions, "cbxPhoneForm");
+  cbxPhoneForm->addItems({QStringLiteral("Как записан"), QStringLiteral("E.164 (+79001234567)")});
   lbEmLogin = ui::label(gbxOptions, "lbEmLogin", "Почтовый ящик: логин");
   DBEdit4 = ui::edit(gbxOptions, "DBEdit4");
   lbEmPass = ui::label(gbxOptions, "lbEmPass", "Пароль");
@@ -94,6 +100,8 @@ void SendingPage::buildSettingsPage() {
   for (auto [label, edit] : {std::pair<QLabel *, QWidget *>{lbGsmTime, DBEdit1},
                              {lbInFlight, seInFlight},
                              {lbRateCap, seRateCap},
+                             {lbCountry, edCountry},
+                             {lbPhoneForm, cbxPhoneForm},
                              {lbEmLogin, DBEdit4},
                              {lbEmPass, DBEdit5},
                              {lbEmPOP, DBEdit6}})
@@ -104,6 +112,8 @@ void SendingPage::buildSettingsPage() {
   form->addRow(lbGsmTime, DBEdit1);
   form->addRow(lbInFlight, seInFlight);
   form->addRow(lbRateCap, seRateCap);
+  form->addRow(lbCountry, edCountry);
+  form->addRow(lbPhoneForm, cbxPhoneForm);
   form->addRow(lbEmLogin, DBEdit4);
   form->addRow(lbEmPass, DBEdit5);
   form->addRow(lbEmPOP, DBEdit6);

@@ -36,6 +36,10 @@ public:
   QCheckBox *cbGsm; // offers the modem sub-page (kyv.ini [params] GSM)
   QLabel *lbLang, *lbGsmTime, *lbInFlight, *lbRateCap, *lbEmLogin, *lbEmPass, *lbEmPOP;
   QSpinBox *seInFlight, *seRateCap; // the sending limits, INFLIGHT and RATECAP
+  // How numbers are read: the default country (COUNTRY) and the gateway's form (PHONEFORM)
+  QLabel *lbCountry, *lbPhoneForm;
+  QLineEdit *edCountry;
+  QComboBox *cbxPhoneForm; // 0: as stored, 1: E.164
   QComboBox *cbxLang;
   QPushButton *butApply, *butSave;
   DBCheckBox *dbcbLog;

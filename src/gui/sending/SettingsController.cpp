@@ -11,6 +11,7 @@
 #include "gui/base/Guarded.h"
 #include "gui/base/Language.h"
 #include "gui/sending/SendingPage.h"
+#include "numbers/PhoneNumbers.h"
 
 #include <QComboBox>
 #include <QRegularExpressionValidator>
@@ -55,6 +56,14 @@ SettingsController::SettingsController(SendingPage *page, QWidget *window, TDMod
   for (const auto &[box, field] : numberFields)
     connectGuarded(dialogs_, box, &QSpinBox::valueChanged, this,
                    [this, field](int value) { edited(field, value); });
+  // An empty country stands for the system's: the edit shows which that is.
+  page_->edCountry->setPlaceholderText(PhoneNumbers::defaultRegion());
+  connectGuarded(dialogs_, page_->edCountry, &QLineEdit::textEdited, this, [this](const QString &text) {
+    const QString code = text.trimmed().toUpper();
+    edited(QStringLiteral("COUNTRY"), code.isEmpty() ? QVariant() : QVariant(code));
+  });
+  connectGuarded(dialogs_, page_->cbxPhoneForm, &QComboBox::activated, this,
+                 [this](int index) { edited(QStringLiteral("PHONEFORM"), index); });
   const std::pair<QLineEdit *, QString> textFields[] = {
       {page_->DBEdit4, "EMLOGIN"}, {page_->DBEdit5, "EMPASS"}, {page_->DBEdit6, "EMPOP"}};
   for (const auto &[edit, field] : textFields)
@@ -96,6 +105,8 @@ void SettingsController::showRow() {
     const QVariant value = options.value(QString::fromLatin1(stored.first));
     box->setValue(value.isNull() ? stored.second : value.toInt());
   }
+  page_->edCountry->setText(text("COUNTRY"));
+  page_->cbxPhoneForm->setCurrentIndex(options.value(QStringLiteral("PHONEFORM")).toInt() == 1 ? 1 : 0);
   page_->DBEdit4->setText(text("EMLOGIN"));
   page_->DBEdit5->setText(text("EMPASS"));
   page_->DBEdit6->setText(text("EMPOP"));
