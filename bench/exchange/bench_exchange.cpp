@@ -119,9 +119,10 @@ int main(int argc, char **argv) {
     // As the import dialog runs it: with a stop token and a progress report.
     std::stop_source stop;
     std::atomic<int> shown{0};
-    const CsvImporter::Result result = CsvImporter(db, texts, locale)
-                                           .run(reader, columns, group, stop.get_token(),
-                                                [&](int done, int) { shown.store(done, std::memory_order_relaxed); });
+    const CsvImporter::Result result =
+        CsvImporter(db, texts, locale).run(reader, columns, group, stop.get_token(), [&](int done, int) {
+          shown.store(done, std::memory_order_relaxed);
+        });
     if (result.inserted != lines || !result.unreadableDates.isEmpty() || shown.load() != lines)
       std::abort();
   };

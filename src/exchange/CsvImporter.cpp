@@ -57,8 +57,8 @@ private:
 CsvImporter::CsvImporter(Attachment &db, const LangConstants &texts, const QLocale &locale)
     : db_(db), texts_(texts), locale_(locale) {}
 
-CsvImporter::Result CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns, const QVariant &group,
-                                     std::stop_token stop, const Progress &progress) {
+CsvImporter::Result CsvImporter::run(const TwfCSV &reader, const ImportColumns &columns,
+                                     const QVariant &group, std::stop_token stop, const Progress &progress) {
   if (!group.isValid() || group.isNull())
     throw CsvImportError(texts_.stNoGroup);
   DateReader dates(locale_);
@@ -90,7 +90,8 @@ CsvImporter::Result CsvImporter::run(const TwfCSV &reader, const ImportColumns &
         const QString text = value.toString();
         const qsizetype bad = cp1251::firstUnencodable(text);
         if (bad >= 0)
-          throw CsvImportError(texts_.stCsvCharset.arg(reader.fileLine(i)).arg(cp1251::characterAt(text, bad)));
+          throw CsvImportError(
+              texts_.stCsvCharset.arg(reader.fileLine(i)).arg(cp1251::characterAt(text, bad)));
       }
       values[f] = value;
     }

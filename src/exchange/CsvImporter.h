@@ -29,9 +29,9 @@ class CsvImporter {
 public:
   struct Result {
     int inserted = 0;
-    int lines = 0;               // the lines there were to import
-    QList<int> unreadableDates;  // file lines (from 1) whose birth date was left empty
-    bool cancelled = false;      // stopped before the last line
+    int lines = 0;              // the lines there were to import
+    QList<int> unreadableDates; // file lines (from 1) whose birth date was left empty
+    bool cancelled = false;     // stopped before the last line
   };
   // Told the lines handled so far and the lines there are, every progressStep lines and
   // at the end; runs on the importing thread.

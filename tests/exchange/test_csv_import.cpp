@@ -51,8 +51,8 @@ class CsvImportTest : public QObject {
   static QByteArray datedLines(const QStringList &dates) {
     QByteArray bytes;
     for (int i = 0; i < dates.size(); ++i)
-      bytes += "7900" + QByteArray::number(i + 1) + ",N" + QByteArray::number(i + 1) + "," + dates[i].toUtf8() +
-               "\r\n";
+      bytes += "7900" + QByteArray::number(i + 1) + ",N" + QByteArray::number(i + 1) + "," +
+               dates[i].toUtf8() + "\r\n";
     return bytes;
   }
   // PHONE, NAME, BIRTHDATE, DFIELD..GFIELD of the group's contacts in key order.
@@ -141,14 +141,14 @@ private slots:
     QTest::addColumn<QList<QVariantList>>("stored");
     const QList<QVariantList> annAndBob{{"79001", "Ann", QDate(1980, 2, 1), {}, {}, {}, {}},
                                         {"79002", "Bob", QDate(1981, 4, 3), {}, {}, {}, {}}};
-    QTest::newRow("ends in a blank line") << QByteArray("79001,Ann,01.02.1980\r\n79002,Bob,03.04.1981\r\n\r\n")
-                                          << QStringList{"A", "B", "C"} << annAndBob;
+    QTest::newRow("ends in a blank line")
+        << QByteArray("79001,Ann,01.02.1980\r\n79002,Bob,03.04.1981\r\n\r\n") << QStringList{"A", "B", "C"}
+        << annAndBob;
     QTest::newRow("blank lines between")
         << QByteArray("\r\n79001,Ann,01.02.1980\r\n   \r\n,,\r\n\t\r\n79002,Bob,03.04.1981")
         << QStringList{"A", "B", "C"} << annAndBob;
     QTest::newRow("the widest line first")
-        << QByteArray("79001,Ann,01.02.1980,d1\r\n79002,Bob,03.04.1981")
-        << QStringList{"A", "B", "C", "D"}
+        << QByteArray("79001,Ann,01.02.1980,d1\r\n79002,Bob,03.04.1981") << QStringList{"A", "B", "C", "D"}
         << QList<QVariantList>{{"79001", "Ann", QDate(1980, 2, 1), "d1", {}, {}, {}},
                                {"79002", "Bob", QDate(1981, 4, 3), {}, {}, {}, {}}};
   }
@@ -176,13 +176,15 @@ private slots:
     QTest::addColumn<int>("undated");
     QTest::addColumn<QStringList>("messages");
     const QByteArray title = "Phone,Name,Birth\r\n";
-    QTest::newRow("every date read") << title + datedLines({"01.02.1980", "5.6.1982"}) << 2 << 0 << QStringList();
+    QTest::newRow("every date read") << title + datedLines({"01.02.1980", "5.6.1982"}) << 2 << 0
+                                     << QStringList();
     QTest::newRow("one, after blank and quoted lines")
-        << title + "79001,\"Ann\r\nSmith\",01.02.1980\r\n\r\n79002,Bob,31.02.1980\r\n" << 2 << 1
-        << QStringList{"Line 5: date left empty."};
+        << title + "79001,\"Ann\r\nSmith\",01.02.1980\r\n\r\n79002,Bob,31.02.1980\r\n"
+        << 2 << 1 << QStringList{"Line 5: date left empty."};
     const QStringList ten(10, "bad");
     QTest::newRow("ten, all listed") << title + datedLines(ten + QStringList{"01.01.2000"}) << 11 << 10
-                                     << QStringList{"10 dates left empty: lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"};
+                                     << QStringList{
+                                            "10 dates left empty: lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"};
     QStringList twelve;
     for (int i = 0; i < 20; ++i)
       twelve << (i % 5 < 3 ? "" : "01.01.2000");
@@ -212,10 +214,10 @@ private slots:
     QTest::addColumn<int>("inserted");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("all lines") << -1 << QList<int>{1000, 2000, 2500} << 2500 << QStringList();
-    QTest::newRow("stopped after 2000") << 2000 << QList<int>{1000, 2000} << 2000
-                                        << QStringList{"Cancelled; imported: 2000."};
-    QTest::newRow("stopped before the first line") << 0 << QList<int>() << 0
-                                                   << QStringList{"Cancelled; imported: 0."};
+    QTest::newRow("stopped after 2000")
+        << 2000 << QList<int>{1000, 2000} << 2000 << QStringList{"Cancelled; imported: 2000."};
+    QTest::newRow("stopped before the first line")
+        << 0 << QList<int>() << 0 << QStringList{"Cancelled; imported: 0."};
   }
   void progressAndStop() {
     QFETCH(int, stopAt);

@@ -77,8 +77,8 @@ private slots:
         << QByteArray("5\" disk,x\"y\"") << Records{{"5\" disk", "x\"y\""}} << QList<int>{1} << cp;
     QTest::newRow("quoted nickname in a plain field, the lines after it kept")
         << QByteArray("79001,Bob \"Bobby\" Stone\r\n79002,Ann\r\n79003,\"Cid\"\r\n")
-        << Records{{"79001", "Bob \"Bobby\" Stone"}, {"79002", "Ann"}, {"79003", "Cid"}} << QList<int>{1, 2, 3}
-        << cp;
+        << Records{{"79001", "Bob \"Bobby\" Stone"}, {"79002", "Ann"}, {"79003", "Cid"}}
+        << QList<int>{1, 2, 3} << cp;
     QTest::newRow("lone quotation mark inside plain fields")
         << QByteArray("5\",Ann\r\nBob\",x\r\ny") << Records{{"5\"", "Ann"}, {"Bob\"", "x"}, {"y"}}
         << QList<int>{1, 2, 3} << cp;
@@ -188,7 +188,8 @@ private slots:
   void previewGrid() {
     QByteArray bytes;
     for (int i = 0; i < 24; ++i)
-      bytes += "p" + QByteArray::number(i) + ",n" + QByteArray::number(i) + (i == 17 ? ",x,y,z" : ",x") + "\r\n";
+      bytes +=
+          "p" + QByteArray::number(i) + ",n" + QByteArray::number(i) + (i == 17 ? ",x,y,z" : ",x") + "\r\n";
     bytes += "last,line\r\n\r\n";
     TwfCSV csv;
     csv.ReadBytes(bytes);

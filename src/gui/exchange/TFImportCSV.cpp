@@ -169,9 +169,8 @@ void TFImportCSV::startImport() {
   outcome_ = {};
   BackgroundJob *job = importJob_.get();
   job->start([this, job, group](std::stop_token stop) -> BackgroundJob::Apply {
-    outcome_ = session_.import(group, stop, [this, job](int done, int) {
-      job->post([this, done] { pbImport->setValue(done); });
-    });
+    outcome_ = session_.import(
+        group, stop, [this, job](int done, int) { job->post([this, done] { pbImport->setValue(done); }); });
     return {};
   });
 }

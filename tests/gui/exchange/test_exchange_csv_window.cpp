@@ -207,10 +207,10 @@ private slots:
     QCOMPARE(f->rows(other).size(), 1);
     // The title line's "Birth date" is no date: one message, for that line only.
     QCOMPARE(f->dialogs.messageTexts().size(), titleLine ? 0 : 1);
-    QStringList phones;
+    QStringList names;
     for (const QString &row : expected)
-      phones << row.section(u'|', 0, 0);
-    QCOMPARE(f->gridColumn("PHONE"), phones);
+      names << row.section(u'|', 1, 1);
+    QCOMPARE(f->gridColumn("NAME"), names);
   }
 
   // Birth dates that do not read in the short date format are told once, after the import,
@@ -291,8 +291,9 @@ private slots:
         }
       });
       d.Button2->click();
-      lockedWhileGoing = d.importing() && d.isVisible() && d.pbImport->isVisible() && !d.Button2->isEnabled() &&
-                         !d.gbxImport->isEnabled() && !d.cbTitle->isEnabled() && d.Button1->isEnabled();
+      lockedWhileGoing = d.importing() && d.isVisible() && d.pbImport->isVisible() &&
+                         !d.Button2->isEnabled() && !d.gbxImport->isEnabled() && !d.cbTitle->isEnabled() &&
+                         d.Button1->isEnabled();
       QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 60000);
     });
     QVERIFY(lockedWhileGoing);
