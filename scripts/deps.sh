@@ -9,6 +9,7 @@ packages=(
   xvfb xauth fonts-dejavu-core socat xdg-utils unzip
   valgrind
   dovecot-core dovecot-pop3d
+  dpkg-dev desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,7 +19,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libfbclient2 libcurl4 firebird3.0-server-core; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -48,7 +48,8 @@ done
 # brisklane-mkdb, in English: a language file it did not find would be reported.
 export XDG_CONFIG_HOME=$scratch/config FIREBIRD_LOCK=$scratch/fblock
 mkdir -p "$XDG_CONFIG_HOME" "$FIREBIRD_LOCK"
-"$root/usr/bin/brisklane-mkdb" --demo --register "$scratch/contacts.fdb" >/dev/null
+"$root/usr/bin/brisklane-mkdb" --demo "$scratch/contacts.fdb" >/dev/null
+"$root/usr/bin/brisklane-mkdb" --register "$scratch/contacts.fdb" >/dev/null
 printf '[params]\r\nLang=English\r\n' >"$root/usr/bin/kyv.ini"
 "$root/usr/bin/brisklane-send" --all --text 'Hello, [NAM]!' --dry-run >"$scratch/out.txt" 2>"$scratch/err.txt"
 if [ -s "$scratch/err.txt" ]; then

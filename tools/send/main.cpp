@@ -53,7 +53,7 @@ int openDatabase(Attachment &db) {
   const QString location = dbNameSetting();
   if (location.trimmed().isEmpty()) {
     say(QStringLiteral("no contact database is set (DBName in %1); create one with "
-                       "\"brisklane-mkdb --demo --register PATH/contacts.fdb\"")
+                       "\"brisklane-mkdb --demo PATH\" and record it with \"brisklane-mkdb --register PATH\"")
             .arg(dbNameSettingFile()));
     return DatabaseFailed;
   }
