@@ -22,6 +22,7 @@
 #include "gui/base/LineBreaks.h"
 #include "gui/contacts/ContactsController.h"
 #include "gui/contacts/ContactsPage.h"
+#include "gui/contacts/OptOutController.h"
 #include "gui/dispatch/DispatchController.h"
 #include "gui/dispatch/DispatchPage.h"
 #include "gui/dispatch/DispatchTimer.h"
@@ -286,6 +287,7 @@ void TFMain::FormCreate() {
     connect(TS4, &NotifyingPage::shown, contacts, [contacts] { contacts->setDeleteBlocked(true); });
     connect(TS4, &NotifyingPage::hidden, contacts, [contacts] { contacts->setDeleteBlocked(false); });
     owned_ << contacts;
+    owned_ << new OptOutController(*TS1->DBGridContacts, data_->IBContacts, data_->KyvBase, dialogs_, this);
     owned_ << new SelectionController(*TS1, *data_, *rowDialogs_, Selection, dialogs_, language_, {}, this);
     owned_ << new ExchangeController(
         *TS1, *data_, dialogs_, language_,

@@ -134,8 +134,10 @@ RecipientInputs DispatchController::recipientInputs() {
 }
 
 void DispatchController::showCounts(const RunCounts &counts) {
-  page_.lbRunSummary->setText(
-      runLanguage_->texts.stRunSummary.arg(counts.accepted).arg(counts.refused).arg(counts.waiting));
+  QString summary = runLanguage_->texts.stRunSummary.arg(counts.accepted).arg(counts.refused).arg(counts.waiting);
+  if (counts.optedOut > 0)
+    summary += QStringLiteral(u", отказались от рассылки: %1").arg(counts.optedOut);
+  page_.lbRunSummary->setText(summary);
   const int left = counts.waiting + counts.inFlight;
   const int done = std::max(0, messageCount_ - left);
   page_.pbSend->setValue(std::min(done, page_.pbSend->maximum()));
@@ -173,6 +175,13 @@ void DispatchController::RecipientsDone(const QStringList &resultLines, const Ru
       page_.mmResult->appendPlainText(shown);
     }
     showCounts(counts);
+  });
+}
+
+void DispatchController::WaitingForWindow(const QDateTime &until) {
+  calls_([&] {
+    page_.lbRunFigures->setText(QStringLiteral(u"Тихие часы: отправка продолжится %1")
+                                    .arg(QLocale().toString(until, QStringLiteral("dd.MM.yyyy HH:mm"))));
   });
 }
 

@@ -84,6 +84,8 @@ private:
   void RecipientsDone(const QStringList &resultLines, const RunCounts &counts) override;
   void showCounts(const RunCounts &counts);
   void RunFinished(const RunEnd &end) override;
+  // The page says until when the run waits for the sending window.
+  void WaitingForWindow(const QDateTime &until) override;
 
   void jobEnded();
 
