@@ -176,8 +176,13 @@ private slots:
   // With a filter in force both exports take only the contacts the list shows, in its order.
   void filterInForce() {
     addContacts(4);
-    ContactListFilter(f->module->IBContacts).apply("PARTSEND IN (1, 3)");
-    QCOMPARE(f->gridColumn("PHONE"), (QStringList{"79001", "79003"}));
+    DataSet &list = f->module->IBContacts;
+    ContactListFilter(list).apply("PARTSEND IN (1, 3)");
+    list.fetchAll();
+    QStringList listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+      listed << list.value(row, list.fieldIndex("PHONE")).toString();
+    QCOMPARE(listed, (QStringList{"79001", "79003"}));
     f->dialogs.fileAnswers << dir.filePath("filtered");
     whenModalOpens<TFListVis>(tickOnly({0}));
     f->window->TS1->CSV1->trigger();
@@ -228,7 +233,8 @@ private slots:
     f->dialogs.fileAnswers << dir.filePath("chosen");
     whenModalOpens<TFListVis>(tickOnly({0, 1, 2}));
     f->window->TS1->MSExcel1->trigger();
-    QCOMPARE(f->dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(f->dialogs.shown.size(), 1);
+    QCOMPARE(f->dialogs.shown.first().kind, QStringLiteral("save"));
     QCOMPARE(f->dialogs.openedDocuments, QStringList{path});
     QVERIFY(f->dialogs.messageTexts().isEmpty());
     QVERIFY(QFileInfo(path).isFile());
@@ -258,7 +264,8 @@ private slots:
     const QStringList before = entriesOf(dir.path());
     whenModalOpens<TFListVis>(tickOnly({0}));
     f->window->TS1->MSExcel1->trigger(); // no file answer: cancelled
-    QCOMPARE(f->dialogs.shown.last().kind, QStringLiteral("save"));
+    QCOMPARE(f->dialogs.shown.size(), 1);
+    QCOMPARE(f->dialogs.shown.first().kind, QStringLiteral("save"));
     QVERIFY(f->dialogs.messageTexts().isEmpty());
     QCOMPARE(f->dialogs.openedDocuments, QStringList{path});
     QCOMPARE(entriesOf(dir.path()), before);
