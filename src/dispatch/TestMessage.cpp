@@ -84,7 +84,7 @@ TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, 
   outcome.partsSent = link.PartsSent;
   if (!outcome.accepted) {
     outcome.error = link.LastError;
-    outcome.answer = link.ErrorAnswer;
+    outcome.answer = link.RefusalText();
   }
   return outcome;
 }

@@ -1,22 +1,42 @@
 #include "gsm/ModemReply.h"
 
+namespace {
+
+QList<QByteArray> linesOf(QByteArrayView reply) {
+  QList<QByteArray> lines;
+  for (const QByteArray &piece : reply.toByteArray().replace('\r', '\n').split('\n'))
+    lines.append(piece.trimmed().toUpper());
+  return lines;
+}
+
+} // namespace
+
+ModemReply::ModemReply(QByteArrayView command, QByteArray expected)
+    : expected_(expected.toUpper()), lines_(command, expected_ == ">") {}
+
 bool ModemReply::add(QByteArrayView received) {
-  text_ += received;
-  if (complete_ || received.isEmpty())
-    return complete_;
-  const QByteArray upper = text_.toUpper();
-  if (expected_ == ">")
-    complete_ = upper.contains('>');
-  else
-    complete_ = upper.contains(expected_) && upper.contains("OK");
-  complete_ = complete_ || upper.contains("ERROR");
-  return complete_;
+  return lines_.add(received);
+}
+
+bool ModemReply::finalAnswer() const {
+  const AtFinalResult &result = lines_.final();
+  if (result.kind == AtFinalResult::Kind::Prompt || result.isError())
+    return true;
+  if (result.kind != AtFinalResult::Kind::Ok || expected_ == ">")
+    return false;
+  return expected_ == "OK" || lines_.answer().toUpper().contains(expected_);
 }
 
 bool ModemReply::hasPrompt(QByteArrayView reply) {
-  return reply.toByteArray().toUpper().contains('>');
+  for (const QByteArray &line : linesOf(reply))
+    if (line.startsWith('>'))
+      return true;
+  return false;
 }
 
 bool ModemReply::isAccepted(QByteArrayView reply) {
-  return reply.toByteArray().toUpper().contains("+CMGS: ");
+  for (const QByteArray &line : linesOf(reply))
+    if (line.startsWith("+CMGS:"))
+      return true;
+  return false;
 }

@@ -258,18 +258,46 @@ qsizetype SerialPort::write(const QByteArray &bytes) {
   return sent;
 }
 
-QByteArray SerialPort::read(qsizetype maxBytes) {
+QByteArray SerialPort::readWaiting() {
+  QByteArray out;
+  char buf[256];
+  for (;;) {
+    const WaitResult ready = waitFor(fd_, POLLIN, -1, Clock::duration::zero());
+    if (ready.revents == 0)
+      return out;
+    ssize_t n = -1;
+    if (ready.revents & POLLIN) {
+      n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        out.append(buf, n);
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return out;
+    }
+    // A hang-up, or a readable terminal that gives nothing: the device is gone.
+    if (out.isEmpty())
+      fail(n < 0 && errno != 0 && (ready.revents & POLLIN) ? errno : EIO);
+    return out;
+  }
+}
+
+QByteArray SerialPort::read(qsizetype maxBytes, std::optional<Clock::time_point> notAfter) {
   QByteArray out;
   if (maxBytes <= 0)
     return out;
   const auto &t = timeouts_;
-  const bool limited = t.ReadTotalTimeoutMultiplier != 0 || t.ReadTotalTimeoutConstant != 0;
+  const bool ownLimit = t.ReadTotalTimeoutMultiplier != 0 || t.ReadTotalTimeoutConstant != 0;
+  const bool limited = ownLimit || notAfter.has_value();
   // MAXDWORD with no total limit: take what is there and return at once.
   const bool immediate = t.ReadIntervalTimeout == kMaxDword && !limited;
   const bool interval = t.ReadIntervalTimeout != 0 && !immediate;
   const auto start = Clock::now();
-  const auto deadline =
-      start + Millis(qint64(t.ReadTotalTimeoutMultiplier) * maxBytes + t.ReadTotalTimeoutConstant);
+  auto deadline = ownLimit ? start + Millis(qint64(t.ReadTotalTimeoutMultiplier) * maxBytes +
+                                            t.ReadTotalTimeoutConstant)
+                           : Clock::time_point::max();
+  if (notAfter)
+    deadline = std::min(deadline, *notAfter);
   auto lastByte = start;
   const int wakeFd = wakeUp_ ? wakeUp_->fd() : -1;
   char buf[256];
@@ -309,8 +337,9 @@ QByteArray SerialPort::read(qsizetype maxBytes) {
       }
       if (n < 0 && (errno == EAGAIN || errno == EINTR))
         continue;
-      if (n < 0 && out.isEmpty())
-        fail(errno);
+      // Nothing at all from a readable terminal is a hang-up: the device is gone.
+      if (out.isEmpty())
+        fail(n < 0 ? errno : EIO);
       break;
     }
     // Hang-up or error on the line.

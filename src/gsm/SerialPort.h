@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class WakeUpEvent;
 struct termios;
@@ -69,8 +71,11 @@ public:
   // Sends the bytes, giving up when the write limit has passed; returns how many went out.
   qsizetype write(const QByteArray &bytes);
   // Returns up to maxBytes: as soon as the line has been quiet for the interval time after
-  // the first byte, and at the latest after multiplier x maxBytes + constant ms.
-  QByteArray read(qsizetype maxBytes);
+  // the first byte, and at the latest after multiplier x maxBytes + constant ms, or at
+  // notAfter when that comes first.
+  QByteArray read(qsizetype maxBytes, std::optional<std::chrono::steady_clock::time_point> notAfter = {});
+  // What has arrived and is waiting, without waiting for more.
+  QByteArray readWaiting();
 
   int fd() const { return fd_; }
 

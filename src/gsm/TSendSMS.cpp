@@ -1,5 +1,6 @@
 #include "gsm/TSendSMS.h"
 #include "common/Cp1251.h"
+#include "gsm/CmsErrors.h"
 #include "gsm/GsmAlphabet.h"
 #include "gsm/ModemReply.h"
 #include "gsm/PduEncoder.h"
@@ -64,11 +65,19 @@ int TSendSMS::CountParts() {
   return PartCount;
 }
 
-bool TSendSMS::Refuse(quint8 code, const QString &answer) {
+bool TSendSMS::Refuse(quint8 code, const QString &answer, const AtFinalResult &final) {
   LastError = code;
-  if (code == link_error::MessageRefused)
+  if (code == link_error::MessageRefused || code == link_error::NoAnswer) {
     ErrorAnswer = answer;
+    refusal_ = final;
+  }
   return false;
+}
+
+QString TSendSMS::RefusalText() const {
+  if (refusal_.kind == AtFinalResult::Kind::CmsError && refusal_.code >= 0)
+    return cms_error::describe(refusal_.code);
+  return ErrorAnswer;
 }
 
 bool TSendSMS::SubmitPdu() {
@@ -93,18 +102,25 @@ bool TSendSMS::SubmitPdu() {
   if (ModemReply::hasPrompt(prompt)) {
     // The network may take seconds to accept; only this exchange waits longer.
     CommTimeouts timeouts = CurrentTimeouts();
-    timeouts.ReadTotalTimeoutConstant = kPduReadConstant;
+    timeouts.ReadTotalTimeoutConstant = PduReadTotalTimeoutConstant;
     ApplyTimeouts(timeouts);
-    const QByteArray answer = Exchange(submission.pduText, "OK");
+    // Once the PDU is out the modem owes its answer, however long the network takes.
+    const QByteArray answer = Exchange(submission.pduText, "OK", AnswerWait::Owed);
     PduWritten = PduWritten || CommandWritten();
     timeouts.ReadTotalTimeoutConstant = ReadTotalTimeoutConstant;
     ApplyTimeouts(timeouts);
     if (LastError == link_error::Interrupted)
       return false; // a stopped link does nothing more with the port
-    if (!ModemReply::isAccepted(answer))
-      result = Refuse(link_error::MessageRefused, cp1251::decode(answer));
+    if (ModemReply::isAccepted(answer)) {
+      LastError = link_error::None; // the message reference is the network's word, OK or not
+    } else if (LastError == link_error::NoAnswer && CommandWritten() && !DeviceGone()) {
+      Unanswered = true;
+      result = Refuse(link_error::NoAnswer, cp1251::decode(answer));
+    } else {
+      result = Refuse(link_error::MessageRefused, cp1251::decode(answer), LastFinal());
+    }
   } else {
-    result = Refuse(link_error::MessageRefused, cp1251::decode(prompt));
+    result = Refuse(link_error::MessageRefused, cp1251::decode(prompt), LastFinal());
   }
   Purge();
   return result;
@@ -113,6 +129,8 @@ bool TSendSMS::SubmitPdu() {
 bool TSendSMS::Send() {
   PartsSent = 0;
   PduWritten = false;
+  Unanswered = false;
+  refusal_ = {};
   if (RefuseInterrupted())
     return false;
   CheckSevenBit();
@@ -130,8 +148,8 @@ bool TSendSMS::Send() {
     MessageText = sms_split::label(i, PartCount) + slices.at(i - 1);
     if (SubmitPdu()) {
       ++PartsSent;
-    } else if (DeviceGone() || Interrupted()) {
-      return false; // the parts left have nowhere to go
+    } else if (DeviceGone() || Interrupted() || Unanswered) {
+      return false; // the parts left have nowhere to go, or might overtake one still unanswered
     } else {
       Log(QStringLiteral(u"Ошибка при отправке SMS. Код ошибки: %1").arg(LastError));
       result = false;

@@ -13,8 +13,12 @@ public:
 
   // Sends MessageText to DestNumber; true when every part was accepted. Afterwards
   // MessageText holds the last part's text. An interrupted link fails with LastError 27 and
-  // sends no further part.
+  // sends no further part; so does a link whose device went away, and a part the modem did
+  // not answer within LateAnswerLimit (LastError 26, Unanswered).
   bool Send();
+  // The last refusal as the operator reads it: a +CMS ERROR with its code and meaning, else
+  // the modem's answer (ErrorAnswer).
+  QString RefusalText() const;
 
   // Inner steps, public for the callers that need one of them alone.
   void CheckSevenBit();
@@ -35,8 +39,13 @@ public:
   QString ErrorAnswer;
   // A PDU of the last Send() was written (or its writing begun): it may have gone out.
   bool PduWritten = false;
+  // A PDU of the last Send() got no final answer within LateAnswerLimit: it may have gone out.
+  bool Unanswered = false;
+  // The read total constant, in ms, of the exchange that carries a PDU: the network may take
+  // seconds to accept.
+  quint32 PduReadTotalTimeoutConstant = 5000;
 
 private:
-  static constexpr quint32 kPduReadConstant = 5000;
-  bool Refuse(quint8 code, const QString &answer);
+  bool Refuse(quint8 code, const QString &answer, const AtFinalResult &final = {});
+  AtFinalResult refusal_; // how the modem ended its answer to the last refusal
 };

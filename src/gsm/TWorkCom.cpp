@@ -1,14 +1,18 @@
 #include "gsm/TWorkCom.h"
 #include "common/Cp1251.h"
+#include "gsm/AtLineReader.h"
 #include "gsm/ModemLog.h"
 #include "gsm/ModemReply.h"
 #include "gsm/PortMap.h"
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 constexpr qsizetype kReadBuffer = 255;
 constexpr int kReadsPerExchange = 2;
+constexpr qsizetype kUnsolicitedKept = 256;
+using Clock = std::chrono::steady_clock;
 } // namespace
 
 TWorkCom::TWorkCom(quint8 portNumber, const QString &logFileName) {
@@ -148,12 +152,22 @@ bool TWorkCom::ApplyTimeouts(const CommTimeouts &timeouts) {
 }
 
 void TWorkCom::Purge() {
-  if (!Handle)
+  if (!Handle || DeviceGone())
     return;
   try {
+    AtLineReader waiting({}, false);
+    waiting.add(Handle->readWaiting());
+    SetAside(waiting.unsolicited());
     Handle->purge();
-  } catch (const SerialError &) {
+  } catch (const SerialError &e) {
+    NoteExchangeFailure(e);
   }
+}
+
+void TWorkCom::SetAside(const QList<QByteArray> &lines) {
+  unsolicited_.append(lines);
+  if (unsolicited_.size() > kUnsolicitedKept)
+    unsolicited_.remove(0, unsolicited_.size() - kUnsolicitedKept);
 }
 
 void TWorkCom::Log(const QByteArray &text) {
@@ -165,8 +179,9 @@ void TWorkCom::Log(const QString &text) {
   Log(cp1251::encode(text));
 }
 
-QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expected) {
+QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expected, AnswerWait wait) {
   commandWritten_ = false;
+  lastFinal_ = {};
   if (RefuseInterrupted())
     return {};
   Log(QByteArray("WRITE\r\n") + command);
@@ -174,32 +189,39 @@ QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expec
   try {
     if (Handle && !DeviceGone()) {
       commandWritten_ = true;
-      Handle->write(command);
+      if (Handle->write(command) < command.size())
+        throw SerialError(ETIMEDOUT); // the modem took no more within the write limit
     }
   } catch (const SerialError &e) {
-    NoteExchangeFailure(e); // otherwise a failed write shows as a missing answer
+    NoteExchangeFailure(e);
   }
+  const auto lateUntil = Clock::now() + std::chrono::milliseconds(LateAnswerLimit);
   LastError = link_error::NoAnswer;
-  ModemReply reply(expected);
-  for (int i = 0; i < kReadsPerExchange && !DeviceGone() && !Interrupted(); ++i) {
-    QByteArray got;
+  ModemReply reply(command, expected);
+  auto readOnce = [&](std::optional<Clock::time_point> notAfter) {
     try {
-      if (Handle)
-        got = Handle->read(kReadBuffer);
+      reply.add(Handle->read(kReadBuffer, notAfter));
     } catch (const SerialError &e) {
       NoteExchangeFailure(e);
     }
-    if (reply.add(got)) {
-      LastError = link_error::None;
-      break;
-    }
-  }
+  };
+  auto goOn = [&] { return Handle && !DeviceGone() && !Interrupted() && !reply.complete(); };
+  for (int i = 0; i < kReadsPerExchange && goOn(); ++i)
+    readOnce(std::nullopt);
+  // An answer under way, or one the modem owes, is read to its end before anything else is
+  // sent: what the modem finally says is what counts.
+  if (wait == AnswerWait::Owed || reply.begun())
+    while (goOn() && Clock::now() < lateUntil)
+      readOnce(lateUntil);
+  if (reply.finalAnswer())
+    LastError = link_error::None;
+  lastFinal_ = reply.final();
+  SetAside(reply.unsolicited());
   // An answer completed before the stop took effect still counts.
   if (LastError != link_error::None)
     RefuseInterrupted();
-  const QByteArray &answer = reply.text();
-  Log(QByteArray("READ\r\n") + answer);
-  return answer;
+  Log(QByteArray("READ\r\n") + reply.text());
+  return reply.answer();
 }
 
 void TWorkCom::interrupt() {
@@ -219,19 +241,13 @@ bool TWorkCom::RefuseInterrupted() {
 }
 
 void TWorkCom::NoteExchangeFailure(const SerialError &error) {
-  switch (error.code()) {
-  case EIO:
-  case ENXIO:
-  case ENODEV:
-  case EBADF:
-  case EPIPE:
-    goneText_ = error.text();
-    RememberFailure(error);
-    LogCodeError();
-    break;
-  default:
-    break;
-  }
+  // A stop is not a failure of the device; anything else leaves the link unusable: a device
+  // gone (EIO, ENXIO, ENODEV, a hang-up), or a write or read that failed otherwise.
+  if (error.code() == ECANCELED || DeviceGone())
+    return;
+  goneText_ = error.text();
+  RememberFailure(error);
+  LogCodeError();
 }
 
 void TWorkCom::SendInitialisation() {

@@ -1,12 +1,15 @@
 #pragma once
 // The serial link to a GSM modem: one object per use of a port. Construction opens and
 // prepares the port and brings the modem into a known state; the caller then tests LastError.
+#include "gsm/AtFinalResult.h"
 #include "gsm/SerialPort.h"
 #include "gsm/WakeUpEvent.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 // Codes of LastError.
 namespace link_error {
@@ -32,9 +35,27 @@ public:
   TWorkCom(const TWorkCom &) = delete;
   TWorkCom &operator=(const TWorkCom &) = delete;
 
-  // One command/answer exchange; leaves LastError 0 (a final answer or the prompt came), 26,
-  // or 27 when the link was interrupted before the answer was complete.
-  QByteArray Exchange(const QByteArray &command, const QByteArray &expected);
+  // How long an exchange waits for its answer.
+  enum class AnswerWait {
+    // The port's read time-outs, two reads' worth, for the answer's first bytes: silence
+    // then means no answer. An answer under way is read to its final result code.
+    FirstBytes,
+    // The modem owes an answer (it has taken a message): it is waited for whatever the
+    // silence, up to LateAnswerLimit.
+    Owed,
+  };
+  // One command/answer exchange. The answer is read line by line until its final result code
+  // (or the prompt, when ">" is expected), at most LateAnswerLimit after the command was
+  // written; unsolicited lines are set aside and are not part of the answer returned.
+  // Leaves LastError 0 (a final answer or the prompt came), 26, or 27 when the link was
+  // interrupted before the answer was complete. The log's READ entry holds every byte.
+  QByteArray Exchange(const QByteArray &command, const QByteArray &expected,
+                      AnswerWait wait = AnswerWait::FirstBytes);
+  // How the last exchange's answer ended (Kind::None: it did not).
+  const AtFinalResult &LastFinal() const { return lastFinal_; }
+  // The unsolicited results the modem sent since the last call (ring, new message, status
+  // report, registration...), oldest first; at most the last 256 are kept.
+  QList<QByteArray> TakeUnsolicited() { return std::exchange(unsolicited_, {}); }
   // Ends the link from any thread: the wait on the port in progress, or the next one, returns
   // at once, and every later exchange fails without writing. Not for use during construction:
   // a link that must be stoppable while it opens or searches is given its wake-up instead.
@@ -53,8 +74,9 @@ public:
   void Log(const QString &text);
 
   bool IsOpen() const { return Handle != nullptr; }
-  // The device went away under the link (unplugged, its driver gone): every later exchange
-  // fails. GoneText holds the system's words.
+  // The device went away under the link (unplugged, its driver gone: EIO, ENXIO, hang-up), or
+  // a write or read on it failed: every later exchange fails. GoneText holds the system's
+  // words.
   bool DeviceGone() const { return !goneText_.isEmpty(); }
   const QString &GoneText() const { return goneText_; }
 
@@ -72,6 +94,8 @@ public:
   quint8 LastError = 0;
   QString LogFileName;
   bool LogEnabled = false;
+  // The longest an answer is read after its command was written, in ms (not reset by Open).
+  quint32 LateAnswerLimit = 60000;
 
 protected:
   TWorkCom() = default; // for a derived link that decides how to construct itself
@@ -80,7 +104,8 @@ protected:
   explicit TWorkCom(std::shared_ptr<WakeUpEvent> wakeUp) : wakeUp_(std::move(wakeUp)) {}
   void Create(quint8 portNumber, const QString &logFileName);
   void CreateSearch(const QString &logFileName);
-  // Discards pending input; a failure here only shows later as a missing answer.
+  // Sets aside the unsolicited lines waiting in the port and discards the rest of the pending
+  // input; a device found gone here is not written to.
   void Purge();
   // The last Exchange() wrote its command, or began to.
   bool CommandWritten() const { return commandWritten_; }
@@ -98,10 +123,13 @@ private:
   void SendInitialisation();
 
   void NoteExchangeFailure(const SerialError &error);
+  void SetAside(const QList<QByteArray> &lines);
 
   int lastSystemError_ = 0;
   QString lastSystemText_;
   QString goneText_;
+  AtFinalResult lastFinal_;
+  QList<QByteArray> unsolicited_;
   bool commandWritten_ = false;
   bool interruptLogged_ = false;
   // Shared with the port so it outlives it, whatever order members go in.

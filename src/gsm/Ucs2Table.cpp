@@ -1,14 +1,10 @@
 #include "gsm/Ucs2Table.h"
+#include "common/Cp1251.h"
 
 namespace ucs2_table {
 
 char16_t code(QChar c) {
-  const char16_t u = c.unicode();
-  const bool cyrillic = (u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451;
-  const bool printable = u >= 0x20 && u <= 0x7E;
-  if (cyrillic || printable || u == 0x2116)
-    return u;
-  return 0x0020;
+  return cp1251::canEncode(QStringView(&c, 1)) ? c.unicode() : char16_t(u'?');
 }
 
 } // namespace ucs2_table

@@ -1,6 +1,8 @@
 #pragma once
-// The UCS-2 table of message texts: Russian letters, printable ASCII and the numero sign keep
-// their Unicode codes; every other character goes out as a blank (0020).
+// The UCS-2 code of each character of a message text. Texts hold cp1251 characters only, and
+// every one of them goes out as itself: letters of every Cyrillic alphabet cp1251 has, line
+// breaks, tabs, quotation marks, dashes, the euro and numero signs. A character outside the
+// code page (which a stored text cannot hold) goes out as "?".
 #include <QChar>
 
 namespace ucs2_table {

@@ -400,7 +400,7 @@ private slots:
     if (status[0] == 1)
       QCOMPARE(line, acceptedLine(text, phone1));
     else
-      QCOMPARE(line, refusedLine(text, phone1, QStringLiteral("\r\n+CMS ERROR: 500\r\n")));
+      QCOMPARE(line, refusedLine(text, phone1, QStringLiteral("+CMS ERROR: 500 (unknown error)")));
     // The link is released with the run: the port opens again.
     SerialPort again(modem.devicePath());
   }

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -44,7 +45,55 @@ ModemSimulator::~ModemSimulator() {
   stop_ = true;
   thread_.join();
   ::close(slave_);
-  ::close(master_);
+  closeMaster();
+}
+
+void ModemSimulator::closeMaster() {
+  vanished_ = true;
+  if (master_ >= 0)
+    ::close(master_);
+  master_ = -1;
+}
+
+void ModemSimulator::vanish() {
+  stop_ = true;
+  if (thread_.joinable())
+    thread_.join();
+  closeMaster();
+}
+
+void ModemSimulator::vanishAfter(int sendCommands, int messages) {
+  QMutexLocker lock(&mutex_);
+  vanishSends_ = sendCommands;
+  vanishMessages_ = messages;
+}
+
+bool ModemSimulator::vanishDue() const {
+  if (vanishSends_ < 0)
+    return false;
+  const auto sends = std::count_if(commands_.begin(), commands_.end(),
+                                   [](const QByteArray &line) { return line.toUpper().startsWith("AT+CMGS="); });
+  return sends >= vanishSends_ && messages_.size() >= vanishMessages_;
+}
+
+void ModemSimulator::scriptReply(const QByteArray &command, const Script &script) {
+  QMutexLocker lock(&mutex_);
+  replyScripts_.insert(command, script);
+}
+
+void ModemSimulator::scriptPdu(int index, const Script &script) {
+  QMutexLocker lock(&mutex_);
+  pduScripts_.insert(index, script);
+}
+
+void ModemSimulator::play(const Script &script) {
+  for (const Piece &piece : script) {
+    if (piece.delayMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(piece.delayMs));
+    if (stop_)
+      return;
+    answer(piece.bytes);
+  }
 }
 
 void ModemSimulator::refusePrompt(const QByteArray &answer) {
@@ -139,7 +188,7 @@ bool ModemSimulator::waitForPending() const {
 
 void ModemSimulator::run() {
   char buf[512];
-  while (!stop_) {
+  while (!stop_ && !vanished_) {
     if (held_) {
       poll(nullptr, 0, 10);
       continue;
@@ -191,8 +240,13 @@ void ModemSimulator::answer(const QByteArray &bytes) {
 void ModemSimulator::handle() {
   for (;;) {
     QByteArray reply;
+    Script script;
     {
       QMutexLocker lock(&mutex_);
+      if (vanishDue() || vanished_) {
+        closeMaster();
+        return;
+      }
       if (awaitingPdu_) {
         while (buffer_.startsWith('\n')) // the LF after the command's CR
           buffer_.remove(0, 1);
@@ -217,7 +271,11 @@ void ModemSimulator::handle() {
         // service centre address, or the PDU is refused.
         qsizetype pos = 0;
         const int tpduOctets = int(pdu.size() / 2) - 1 - hexAt(pdu, pos);
-        if (pduRefusals_.contains(index))
+        if (vanishDue())
+          continue; // goes away at the top of the loop, before answering
+        if (pduScripts_.contains(index))
+          script = pduScripts_.value(index);
+        else if (pduRefusals_.contains(index))
           reply = pduRefusals_.value(index);
         else if (pdu.size() % 2 != 0 || tpduOctets != announcedLength_)
           reply = "\r\n+CMS ERROR: 304\r\n";
@@ -236,7 +294,11 @@ void ModemSimulator::handle() {
         recorded_.wakeAll();
         if (behaviour_ == Behaviour::Silent)
           continue;
-        if (replies_.contains(line))
+        if (vanishDue())
+          continue;
+        if (replyScripts_.contains(line))
+          script = replyScripts_.value(line);
+        else if (replies_.contains(line))
           reply = replies_.value(line);
         else if (behaviour_ == Behaviour::ErrorToAll)
           reply = "\r\nERROR\r\n";
@@ -254,6 +316,7 @@ void ModemSimulator::handle() {
     }
     if (!reply.isEmpty())
       answer(reply);
+    play(script);
   }
 }
 

@@ -29,6 +29,14 @@ public:
     QString text;       // 7-bit: septets read as ASCII; UCS-2: the characters
   };
 
+  // One piece of a scripted answer: the modem waits delayMs, then writes the bytes. A delay
+  // beyond the link's wait for the first bytes makes a late answer.
+  struct Piece {
+    int delayMs = 0;
+    QByteArray bytes;
+  };
+  using Script = QList<Piece>;
+
   explicit ModemSimulator(Behaviour behaviour = Behaviour::Normal);
   ~ModemSimulator();
   ModemSimulator(const ModemSimulator &) = delete;
@@ -42,6 +50,18 @@ public:
   void refusePdu(int index, const QByteArray &answer);
   // The answer to one command line (without its terminator) instead of the usual one.
   void setReply(const QByteArray &command, const QByteArray &reply);
+  // The same, in pieces written one after the other (a reply given as a script and as
+  // setReply() or refusePdu() is the script's).
+  void scriptReply(const QByteArray &command, const Script &script);
+  // The answer to the PDU with this index, in pieces: late answers, unsolicited lines inside.
+  void scriptPdu(int index, const Script &script);
+  // The modem goes away, like a device pulled out, once this many send commands (AT+CMGS)
+  // and PDUs are on record, before it answers the last of them: the pseudo-terminal's master
+  // side is closed, so the link's next read or write fails (EIO, a hang-up).
+  void vanishAfter(int sendCommands, int messages = 0);
+  // The same at once, from the test's thread.
+  void vanish();
+  bool vanished() const { return vanished_; }
   // Every answer goes out in two pieces: its first two bytes, then the rest a little later.
   void setSplitAnswers(bool on) { split_ = on; }
   // While held the modem takes nothing off the line, like a modem holding CTS low: the line
@@ -71,6 +91,9 @@ private:
   void run();
   void handle(); // consumes complete commands and PDUs in buffer_
   void answer(const QByteArray &bytes);
+  void play(const Script &script);
+  void closeMaster();
+  bool vanishDue() const; // under mutex_
 
   Behaviour behaviour_;
   int master_ = -1;
@@ -79,6 +102,7 @@ private:
   std::atomic<bool> stop_{false};
   std::atomic<bool> split_{false};
   std::atomic<bool> held_{false};
+  std::atomic<bool> vanished_{false};
   std::thread thread_;
 
   mutable QMutex mutex_;
@@ -90,6 +114,10 @@ private:
   bool promptRefused_ = false;
   QMap<int, QByteArray> pduRefusals_;
   QMap<QByteArray, QByteArray> replies_;
+  QMap<QByteArray, Script> replyScripts_;
+  QMap<int, Script> pduScripts_;
+  int vanishSends_ = -1; // -1: never
+  int vanishMessages_ = 0;
   QList<QByteArray> commands_;
   QList<quint32> commandSpeeds_;
   QList<Message> messages_;

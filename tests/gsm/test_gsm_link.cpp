@@ -47,6 +47,9 @@ private slots:
   void absentPort();
   void exchangeStops_data();
   void exchangeStops();
+  void answerLineByLine_data();
+  void answerLineByLine();
+  void unsolicitedBetweenCommands();
   void answerInTwoPieces();
   void pendingInputDiscarded();
   void twoLinksOnOnePort();
@@ -152,8 +155,104 @@ void TestGsmLink::exchangeStops() {
   ports_->map(1, modem.devicePath());
   TWorkCom link(1, QString());
   QCOMPARE(int(link.LastError), 0);
+  link.LateAnswerLimit = 1000; // an answer begun that never ends is waited for this long
   QCOMPARE(link.Exchange("AT+TEST\r\n", expected), reply);
   QCOMPARE(int(link.LastError), lastError);
+}
+
+namespace {
+using Script = ModemSimulator::Script;
+using Kind = AtFinalResult::Kind;
+constexpr int kLate = 700;
+} // namespace
+Q_DECLARE_METATYPE(ModemSimulator::Script)
+Q_DECLARE_METATYPE(AtFinalResult::Kind)
+
+void TestGsmLink::answerLineByLine_data() {
+  QTest::addColumn<QByteArray>("command");
+  QTest::addColumn<QByteArray>("expected");
+  QTest::addColumn<Script>("script");
+  QTest::addColumn<int>("lastError");
+  QTest::addColumn<Kind>("final");
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QList<QByteArray>>("setAside");
+  const QByteArray cmti = "\r\n+CMTI: \"SM\",3\r\n";
+  const QByteArray cds = "\r\n+CDS: 25\r\n0006F30B911732547698F0621231219521216212312195812100\r\n";
+  QTest::newRow("new message before OK") << QByteArray("AT+TEST") << QByteArray("OK")
+                                         << Script{{0, cmti + "\r\nOK\r\n"}} << 0 << Kind::Ok << -1
+                                         << QByteArray("\r\nOK\r\n") << QList<QByteArray>{cmti};
+  QTest::newRow("ring between the information and OK")
+      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n\r\nRING\r\n\r\nOK\r\n"}} << 0
+      << Kind::Ok << -1 << QByteArray("\r\n+CSQ: 15,0\r\n\r\nOK\r\n") << QList<QByteArray>{"\r\nRING\r\n"};
+  QTest::newRow("status report with its PDU line, an OK inside it")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, cds + "\r\nERROR\r\n"}} << 0 << Kind::Error << -1
+      << QByteArray("\r\nERROR\r\n") << QList<QByteArray>{cds};
+  QTest::newRow("the command's own information is its answer")
+      << QByteArray("AT+CREG?") << QByteArray("+CREG") << Script{{0, "\r\n+CREG: 0,1\r\n\r\nOK\r\n"}} << 0
+      << Kind::Ok << -1 << QByteArray("\r\n+CREG: 0,1\r\n\r\nOK\r\n") << QList<QByteArray>{};
+  QTest::newRow("registration report is no answer")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\n+CREG: 1\r\n"}} << 26 << Kind::None << -1
+      << QByteArray() << QList<QByteArray>{"\r\n+CREG: 1\r\n"};
+  QTest::newRow("OK after the wait, the information in time")
+      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n"}, {kLate, "\r\nOK\r\n"}}
+      << 0 << Kind::Ok << -1 << QByteArray("\r\n+CSQ: 15,0\r\n\r\nOK\r\n") << QList<QByteArray>{};
+  QTest::newRow("a report cut in two, its end late")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\n+CMS ERR"}, {kLate, "OR: 500\r\n"}} << 0
+      << Kind::CmsError << 500 << QByteArray("\r\n+CMS ERROR: 500\r\n") << QList<QByteArray>{};
+  QTest::newRow("equipment error in words") << QByteArray("AT+TEST") << QByteArray("OK")
+                                            << Script{{0, "\r\n+CME ERROR: SIM not inserted\r\n"}} << 0
+                                            << Kind::CmeError << -1
+                                            << QByteArray("\r\n+CME ERROR: SIM not inserted\r\n")
+                                            << QList<QByteArray>{};
+  QTest::newRow("answer begun, never ended")
+      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n"}} << 26 << Kind::None << -1
+      << QByteArray("\r\n+CSQ: 15,0\r\n") << QList<QByteArray>{};
+  QTest::newRow("silent through the wait: no answer, the late OK is not waited for")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{kLate, "\r\nOK\r\n"}} << 26 << Kind::None << -1
+      << QByteArray() << QList<QByteArray>{};
+}
+
+void TestGsmLink::answerLineByLine() {
+  QFETCH(QByteArray, command);
+  QFETCH(QByteArray, expected);
+  QFETCH(Script, script);
+  QFETCH(int, lastError);
+  QFETCH(Kind, final);
+  QFETCH(int, code);
+  QFETCH(QByteArray, answer);
+  QFETCH(QList<QByteArray>, setAside);
+  ModemSimulator modem;
+  modem.scriptReply(command, script);
+  ports_->map(1, modem.devicePath());
+  TWorkCom link(1, logName());
+  QCOMPARE(int(link.LastError), 0);
+  // Two reads of 100 ms for the first bytes: a piece written 700 ms on comes late.
+  CommTimeouts timeouts = link.CurrentTimeouts();
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 100;
+  QVERIFY(link.ApplyTimeouts(timeouts));
+  link.LateAnswerLimit = 3000;
+  QFile::remove(logName());
+  QCOMPARE(link.Exchange(command + "\r\n", expected), answer);
+  QCOMPARE(int(link.LastError), lastError);
+  QCOMPARE(link.LastFinal().kind, final);
+  QCOMPARE(link.LastFinal().code, code);
+  QCOMPARE(link.TakeUnsolicited(), setAside);
+  QVERIFY(link.TakeUnsolicited().isEmpty());
+  // The log keeps every byte received, the lines set aside too.
+  const QByteArray log = readFile(logName());
+  for (const QByteArray &line : setAside)
+    QVERIFY(log.contains(line));
+}
+
+void TestGsmLink::unsolicitedBetweenCommands() {
+  ModemSimulator modem;
+  ports_->map(1, modem.devicePath());
+  TWorkCom link(1, QString());
+  modem.sendUnsolicited("\r\n+CMTI: \"SM\",4\r\n\r\nRING\r\ngarbage");
+  QCOMPARE(link.Exchange("AT\r\n", "OK"), QByteArray("\r\nOK\r\n"));
+  QCOMPARE(link.TakeUnsolicited(), (QList<QByteArray>{"\r\n+CMTI: \"SM\",4\r\n", "\r\nRING\r\n"}));
 }
 
 void TestGsmLink::answerInTwoPieces() {

@@ -6,6 +6,7 @@
 #include "gsm/SerialPort.h"
 #include "gsm/TSendSMS.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 #include <cerrno>
 #include <chrono>
@@ -35,6 +36,7 @@ private slots:
   void split();
   void tabAndGraveAccent_data();
   void tabAndGraveAccent();
+  void everyCp1251CharacterArrives();
   void escapesSplitBySeptets();
   void refusedPartInTheMiddle();
   void sendCommandRefused();
@@ -48,6 +50,12 @@ private slots:
   void interruptedBeforeSending();
   void interruptedAtAnyMoment_data();
   void interruptedAtAnyMoment();
+  void lateAnswers_data();
+  void lateAnswers();
+  void refusalNamesTheCmsError_data();
+  void refusalNamesTheCmsError();
+  void deviceGone_data();
+  void deviceGone();
 
 private:
   // Sends text and returns the modem's record of this send only.
@@ -111,8 +119,10 @@ void TestGsmSend::goldenSubmission_data() {
   QTest::newRow("twelve-digit number: length 0C, not cut to eleven")
       << "Hi"
       << "712345678901" << false << "submit/twelve_digit.bin";
-  QTest::newRow("one Cyrillic letter: all UCS-2, line breaks as blanks")
+  QTest::newRow("one Cyrillic letter: all UCS-2, line breaks kept")
       << u"Д\nа\r"_qs << kNumber << true << "submit/da_flash_newline.bin";
+  QTest::newRow("guillemets, dash, euro, line break, numero sign as written")
+      << u"«Цена» — 5 €\r\n№ 1"_qs << kNumber << false << "submit/typography.bin";
 }
 
 void TestGsmSend::goldenSubmission() {
@@ -199,8 +209,8 @@ void TestGsmSend::tabAndGraveAccent_data() {
   QTest::newRow("141 Latin with a tab: split like any 7-bit text")
       << a.repeated(135) + "\t" + b.repeated(5)
       << QList<Part>{{"(1/2)" + a.repeated(135), 0}, {"(2/2) " + b.repeated(5), 0}};
-  QTest::newRow("with a Cyrillic letter: UCS-2, tab as a blank, grave accent kept")
-      << QStringLiteral(u"д\t`") << QList<Part>{{QStringLiteral(u"д `"), 8}};
+  QTest::newRow("with a Cyrillic letter: UCS-2, tab and grave accent kept")
+      << QStringLiteral(u"д\t`") << QList<Part>{{QStringLiteral(u"д\t`"), 8}};
 }
 
 void TestGsmSend::tabAndGraveAccent() {
@@ -208,6 +218,28 @@ void TestGsmSend::tabAndGraveAccent() {
   QFETCH(QList<Part>, parts);
   QVERIFY(send(text));
   expectPartsSent(parts);
+}
+
+void TestGsmSend::everyCp1251CharacterArrives() {
+  // The upper half of the code page (0x98 has no character) and the line breaks and tab:
+  // three UCS-2 parts, which the modem decodes back into the text as written.
+  QByteArray bytes("\r\n\t");
+  for (int b = 0x80; b <= 0xFF; ++b)
+    if (b != 0x98)
+      bytes.append(char(b));
+  const QString text = QStringDecoder("windows-1251").decode(bytes);
+  QCOMPARE(text.size(), 130);
+  QVERIFY(send(text));
+  QString arrived;
+  const QList<ModemSimulator::Message> got = modem_->messages();
+  QCOMPARE(got.size(), 3);
+  for (int i = 0; i < got.size(); ++i) {
+    QCOMPARE(got.at(i).coding, 8);
+    const QString label = QStringLiteral("(%1/3)").arg(i + 1);
+    QVERIFY(got.at(i).text.startsWith(label));
+    arrived += got.at(i).text.mid(label.size());
+  }
+  QCOMPARE(arrived, text);
 }
 
 void TestGsmSend::escapesSplitBySeptets() {
@@ -402,6 +434,174 @@ void TestGsmSend::interruptedAtAnyMoment() {
   QCOMPARE(int(link_->LastError), 27);
   QVERIFY(modem_->catchUp());
   QCOMPARE(int(modem_->messages().size()), accepted + (link_->PduWritten ? 1 : 0));
+}
+
+namespace {
+using Script = ModemSimulator::Script;
+
+// Waits of a fraction of a second for the first bytes of an answer (two reads of 100 ms), so
+// that a piece the modem writes 700 ms after the PDU comes late.
+void shortWaits(TSendSMS &link, quint32 lateLimit) {
+  CommTimeouts timeouts = link.CurrentTimeouts();
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 100;
+  link.ReadTotalTimeoutConstant = 100;
+  link.PduReadTotalTimeoutConstant = 100;
+  link.LateAnswerLimit = lateLimit;
+  link.ApplyTimeouts(timeouts);
+}
+
+constexpr int kLate = 700;
+const QByteArray kStatusReport = "\r\n+CDS: 25\r\n0006F30B911732547698F0621231219521216212312195812100\r\n";
+} // namespace
+
+Q_DECLARE_METATYPE(ModemSimulator::Script)
+
+void TestGsmSend::lateAnswers_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("pdu"); // the PDU whose answer is scripted
+  QTest::addColumn<Script>("script");
+  QTest::addColumn<int>("lateLimit");
+  QTest::addColumn<bool>("accepted");
+  QTest::addColumn<int>("lastError");
+  QTest::addColumn<bool>("unanswered");
+  QTest::addColumn<QString>("refusal");
+  QTest::addColumn<int>("setAside");
+  const QString hi = QStringLiteral("Hi");
+  QTest::newRow("+CMGS after the wait for the first bytes")
+      << hi << 0 << Script{{kLate, "\r\n+CMGS: 7\r\n\r\nOK\r\n"}} << 5000 << true << 0 << false << QString() << 0;
+  QTest::newRow("first bytes in time, the rest late")
+      << hi << 0 << Script{{0, "\r\n+CM"}, {kLate, "GS: 7\r\n\r\nOK\r\n"}} << 5000 << true << 0 << false
+      << QString() << 0;
+  QTest::newRow("late +CMGS, OK never: the network took it")
+      << hi << 0 << Script{{kLate, "\r\n+CMGS: 7\r\n"}} << 2000 << true << 0 << false << QString() << 0;
+  QTest::newRow("late +CMS ERROR")
+      << hi << 0 << Script{{kLate, "\r\n+CMS ERROR: 38\r\n"}} << 5000 << false << 22 << false
+      << QStringLiteral("+CMS ERROR: 38 (network out of order)") << 0;
+  QTest::newRow("late OK without +CMGS") << hi << 0 << Script{{kLate, "\r\nOK\r\n"}} << 5000 << false << 22
+                                          << false << QStringLiteral("\r\nOK\r\n") << 0;
+  QTest::newRow("status report and new message around the answer")
+      << hi << 0 << Script{{0, kStatusReport}, {kLate, "\r\n+CMTI: \"SM\",1\r\n\r\n+CMGS: 7\r\n\r\nOK\r\n"}}
+      << 5000 << true << 0 << false << QString() << 2;
+  QTest::newRow("a ring is no answer") << hi << 0 << Script{{0, "\r\nRING\r\n"}} << 1000 << false << 26 << true
+                                       << QString() << 1;
+  QTest::newRow("silent to the end") << hi << 0 << Script{} << 1000 << false << 26 << true << QString() << 0;
+  QTest::newRow("second of three parts answered late: the third waits for it")
+      << QStringLiteral("x").repeated(300) << 1 << Script{{kLate, "\r\n+CMGS: 2\r\n\r\nOK\r\n"}} << 5000 << true
+      << 0 << false << QString() << 0;
+}
+
+void TestGsmSend::lateAnswers() {
+  QFETCH(QString, text);
+  QFETCH(int, pdu);
+  QFETCH(Script, script);
+  QFETCH(int, lateLimit);
+  QFETCH(bool, accepted);
+  QFETCH(int, lastError);
+  QFETCH(bool, unanswered);
+  QFETCH(QString, refusal);
+  QFETCH(int, setAside);
+  modem_->scriptPdu(pdu, script);
+  shortWaits(*link_, quint32(lateLimit));
+  QCOMPARE(send(text), accepted);
+  QCOMPARE(int(link_->LastError), lastError);
+  QCOMPARE(link_->Unanswered, unanswered);
+  QCOMPARE(link_->RefusalText(), refusal);
+  const int parts = text.size() > 140 ? 3 : 1;
+  QCOMPARE(link_->PartsSent, accepted ? parts : 0);
+  QCOMPARE(modem_->messages().size(), parts);
+  const QList<QByteArray> unsolicited = link_->TakeUnsolicited();
+  QCOMPARE(unsolicited.size(), setAside);
+  if (setAside == 2) {
+    QCOMPARE(unsolicited.at(0), kStatusReport); // with its PDU line
+    QCOMPARE(unsolicited.at(1), QByteArray("\r\n+CMTI: \"SM\",1\r\n"));
+    QVERIFY(readFile(logName()).contains("+CMTI")); // the log keeps every byte received
+  }
+}
+
+void TestGsmSend::refusalNamesTheCmsError_data() {
+  QTest::addColumn<bool>("toTheCommand"); // the report answers AT+CMGS, not the PDU
+  QTest::addColumn<QByteArray>("report");
+  QTest::addColumn<QString>("refusal");
+  auto row = [](const char *name, bool command, const QByteArray &report, const QString &refusal) {
+    QTest::newRow(name) << command << report << refusal;
+  };
+  row("38", false, "\r\n+CMS ERROR: 38\r\n", "+CMS ERROR: 38 (network out of order)");
+  row("21", false, "\r\n+CMS ERROR: 21\r\n", "+CMS ERROR: 21 (short message transfer rejected)");
+  row("197", false, "\r\n+CMS ERROR: 197\r\n", "+CMS ERROR: 197 (SM rejected, duplicate SM)");
+  row("304", false, "\r\n+CMS ERROR: 304\r\n", "+CMS ERROR: 304 (invalid PDU mode parameter)");
+  row("330", false, "\r\n+CMS ERROR: 330\r\n", "+CMS ERROR: 330 (SMSC address unknown)");
+  row("500", false, "\r\n+CMS ERROR: 500\r\n", "+CMS ERROR: 500 (unknown error)");
+  row("310 to the send command", true, "\r\n+CMS ERROR: 310\r\n", "+CMS ERROR: 310 ((U)SIM not inserted)");
+  row("unlisted network cause counts as 41", false, "\r\n+CMS ERROR: 60\r\n",
+      "+CMS ERROR: 60 (temporary failure)");
+  row("reserved service centre cause counts as FF", false, "\r\n+CMS ERROR: 200\r\n",
+      "+CMS ERROR: 200 (unspecified error cause)");
+  row("application specific", false, "\r\n+CMS ERROR: 230\r\n", "+CMS ERROR: 230 (application specific failure)");
+  row("reserved", false, "\r\n+CMS ERROR: 400\r\n", "+CMS ERROR: 400 (reserved)");
+  row("manufacturer specific", false, "\r\n+CMS ERROR: 600\r\n", "+CMS ERROR: 600 (manufacturer specific)");
+  row("in words: the modem's own", false, "\r\n+CMS ERROR: SIM not inserted\r\n",
+      "\r\n+CMS ERROR: SIM not inserted\r\n");
+  row("plain ERROR", true, "\r\nERROR\r\n", "\r\nERROR\r\n");
+}
+
+void TestGsmSend::refusalNamesTheCmsError() {
+  QFETCH(bool, toTheCommand);
+  QFETCH(QByteArray, report);
+  QFETCH(QString, refusal);
+  if (toTheCommand)
+    modem_->refusePrompt(report);
+  else
+    modem_->refusePdu(0, report);
+  QVERIFY(!send(QStringLiteral("Hi")));
+  QCOMPARE(int(link_->LastError), 22);
+  QCOMPARE(link_->ErrorAnswer, QString::fromLatin1(report));
+  QCOMPARE(link_->RefusalText(), refusal);
+  // The next message starts afresh.
+  modem_->refusePdu(0, {});
+  QVERIFY(send(QStringLiteral("Hi")) || toTheCommand);
+}
+
+void TestGsmSend::deviceGone_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("commands"); // the modem goes with this many AT+CMGS lines...
+  QTest::addColumn<int>("pdus");     // ...and PDUs on record, before answering the last
+  QTest::addColumn<bool>("pduWritten");
+  QTest::addColumn<int>("partsSent");
+  QTest::newRow("at the send command: nothing went out") << "Hi" << 1 << 0 << false << 0;
+  QTest::newRow("after the PDU, before its answer") << "Hi" << 1 << 1 << true << 0;
+  QTest::newRow("at the second of three parts") << QStringLiteral("x").repeated(300) << 2 << 1 << true << 1;
+}
+
+void TestGsmSend::deviceGone() {
+  QFETCH(QString, text);
+  QFETCH(int, commands);
+  QFETCH(int, pdus);
+  QFETCH(bool, pduWritten);
+  QFETCH(int, partsSent);
+  modem_->vanishAfter(commands, pdus);
+  link_->MessageText = text;
+  link_->DestNumber = kNumber;
+  // A hang guard: a link that missed the hang-up would wait a minute for the answer.
+  auto sending = std::async(std::launch::async, [this] { return link_->Send(); });
+  QVERIFY2(sending.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "Send() hung");
+  QVERIFY(!sending.get());
+  QVERIFY(modem_->vanished());
+  QVERIFY(link_->DeviceGone());
+  QCOMPARE(link_->GoneText(), SerialError(EIO).text());
+  QCOMPARE(link_->PduWritten, pduWritten);
+  QCOMPARE(link_->PartsSent, partsSent);
+  QVERIFY(!link_->Unanswered); // gone, not silent
+  QCOMPARE(modem_->commands().size(), commands); // no part was tried after the device went
+  QCOMPARE(modem_->messages().size(), pdus);
+  const QByteArray log = readFile(logName());
+  QCOMPARE(log.count(cp1251::encode(QStringLiteral(": CodeError: %1(%2)\r\n").arg(EIO).arg(SerialError(EIO).text()))),
+           1);
+  // Nothing more is written: the next message fails at once.
+  QVERIFY(!send(QStringLiteral("Hi")));
+  QVERIFY(!link_->PduWritten);
+  QCOMPARE(link_->Exchange("AT\r\n", "OK"), QByteArray());
+  QCOMPARE(int(link_->LastError), 26);
 }
 
 QTEST_GUILESS_MAIN(TestGsmSend)
