@@ -268,27 +268,39 @@ private slots:
   }
 
   // A 100,000-line import runs off the window thread: the choices and OK are locked and the
-  // progress bar counts the lines. Cancel stops it; the lines already imported stay, the grid
-  // shows them, and the operator is told how many there are.
+  // progress bar counts the lines. Cancel, Esc or the window's close button stops it; the
+  // lines already imported stay, the grid shows them, and the operator is told how many.
+  void bigImportShowsProgressAndCancels_data() {
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("close button") << "close";
+  }
   void bigImportShowsProgressAndCancels() {
+    QFETCH(QString, stop);
     const int lines = 100000;
     QByteArray bytes;
     bytes.reserve(lines * 20);
     for (int i = 0; i < lines; ++i)
       bytes += "79" + QByteArray::number(100000000 + i) + ",N" + QByteArray::number(i) + "\r\n";
     int maximum = -1;
-    int valueAtCancel = -1;
+    int valueAtStop = -1;
     bool lockedWhileGoing = false;
     importThrough(file(bytes), [&](TFImportCSV &d) {
       d.cbTitle->setChecked(false);
       QVERIFY(d.pbImport->isHidden());
-      // Cancel as soon as the bar has moved, from within its own update.
-      connect(d.pbImport, &QProgressBar::valueChanged, &d, [&](int value) {
-        if (value > 0 && valueAtCancel < 0 && d.importing()) {
-          valueAtCancel = value;
-          maximum = d.pbImport->maximum();
-          d.Button1->click();
-        }
+      // Stop as soon as the bar has moved, from within its own update.
+      connect(d.pbImport, &QProgressBar::valueChanged, &d, [&, dialog = &d](int value) {
+        if (value <= 0 || valueAtStop >= 0 || !dialog->importing())
+          return;
+        valueAtStop = value;
+        maximum = dialog->pbImport->maximum();
+        if (stop == u"cancel")
+          dialog->Button1->click();
+        else if (stop == u"escape")
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+          dialog->close();
       });
       d.Button2->click();
       lockedWhileGoing = d.importing() && d.isVisible() && d.pbImport->isVisible() &&
@@ -298,9 +310,9 @@ private slots:
     });
     QVERIFY(lockedWhileGoing);
     QCOMPARE(maximum, lines);
-    QVERIFY(valueAtCancel >= 1000);
+    QVERIFY(valueAtStop >= 1000);
     const int stored = f->rows(group).size();
-    QVERIFY2(stored >= valueAtCancel && stored < lines, qPrintable(QString::number(stored)));
+    QVERIFY2(stored >= valueAtStop && stored < lines, qPrintable(QString::number(stored)));
     QCOMPARE(f->dialogs.messageTexts(), QStringList{f->texts().stImportCancelled.arg(stored)});
     QCOMPARE(f->gridColumn("NAME").size(), stored);
   }
