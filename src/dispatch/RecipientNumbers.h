@@ -4,6 +4,7 @@
 // number, however written) is not sent again. A valid number leaves in the form its channel
 // takes: the modem dials the E.164 digits (international type of address); the gateway gets
 // the number as stored or in E.164, as the options row says. Each recipient is parsed once.
+#include "common/MasNameValue.h"
 #include "dispatch/DispatchChannel.h"
 #include "numbers/PhoneNumbers.h"
 
@@ -26,6 +27,9 @@ public:
     qint32 firstContact = 0; // AlreadySent: the recipient that got the message
   };
 
+  // Reads the numbers of the recipients about to leave, half on a helper thread, so that
+  // check() finds them read; the order of the run is still check()'s.
+  void readAhead(const QList<TRecSMS> &recipients);
   // Checks a recipient's number; a number that may leave is taken from now on.
   Verdict check(qint32 contactId, const QString &written);
   // A recipient an earlier session of the run already tried: its number is taken.
@@ -38,4 +42,5 @@ private:
   DispatchChannel::Kind channel_;
   bool gatewayE164_;
   QHash<QString, qint32> taken_; // E.164 number -> the recipient it went to
+  QHash<qint32, CheckedNumber> readAhead_; // by recipient, until check() takes it
 };

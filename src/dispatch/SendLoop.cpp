@@ -100,6 +100,8 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
   try {
     const TMasSMS taken = parts_.messages.next(count);
     exhausted_ = parts_.messages.atEnd();
+    if (parts_.numbers)
+      parts_.numbers->readAhead(taken);
     const QDateTime stamp = parts_.clock();
     for (const TRecSMS &message : taken) {
       if (parts_.optOuts && parts_.optOuts->contains(message.Phone)) {

@@ -51,7 +51,8 @@ bool hasLetter(const QString &written) {
 } // namespace
 
 PhoneNumbers::PhoneNumbers(const QString &region)
-    : region_(knownRegion(region.trimmed().toUpper()) ? region.trimmed().toUpper() : defaultRegion()) {}
+    : region_(knownRegion(region.trimmed().toUpper()) ? region.trimmed().toUpper() : defaultRegion()),
+      regionCode_(region_.toStdString()) {}
 
 bool PhoneNumbers::knownRegion(const QString &region) {
   return region.size() == 2 && PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region.toStdString()) != 0;
@@ -72,7 +73,7 @@ CheckedNumber PhoneNumbers::check(const QString &written) const {
   }
   const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
   PhoneNumber number;
-  const PhoneNumberUtil::ErrorType error = util.Parse(written.toStdString(), region_.toStdString(), &number);
+  const PhoneNumberUtil::ErrorType error = util.Parse(written.toStdString(), regionCode_, &number);
   if (error != PhoneNumberUtil::NO_PARSING_ERROR) {
     checked.reason = parseFailure(error);
     return checked;

@@ -4,6 +4,8 @@
 // reason it was refused. Reading is thread-safe; one object serves a whole run.
 #include <QString>
 
+#include <string>
+
 struct CheckedNumber {
   bool valid = false;
   QString e164;   // "+79001234567" when valid
@@ -27,4 +29,5 @@ public:
 
 private:
   QString region_;
+  std::string regionCode_; // the same, as libphonenumber takes it
 };
