@@ -3,17 +3,13 @@
 #include "data/Query.h"
 #include "data/Transaction.h"
 
-namespace {
-
-QTime timeOf(const QString &text) {
+QTime QuietHours::timeOf(const QString &text) {
   const QString t = text.trimmed();
   QTime time = QTime::fromString(t, QStringLiteral("H:mm"));
   if (!time.isValid())
     time = QTime::fromString(t, QStringLiteral("HH:mm"));
   return time;
 }
-
-} // namespace
 
 QuietHours::QuietHours(QTime from, QTime to) : from_(from), to_(to) {}
 

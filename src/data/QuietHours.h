@@ -15,6 +15,8 @@ public:
   QuietHours(QTime from, QTime to);
   // The two texts as the settings store them; one that is not "H:MM" or "HH:MM" means none.
   static QuietHours fromTexts(const QString &from, const QString &to);
+  // "H:MM" or "HH:MM" as a time; invalid for anything else.
+  static QTime timeOf(const QString &text);
   // The columns of the first options row, in a transaction of its own; no row: none.
   static QuietHours read(Attachment &db);
 

@@ -80,6 +80,13 @@ void SendingPage::buildSettingsPage() {
   lbPhoneForm = ui::label(gbxOptions, "lbPhoneForm", "Номер для шлюза");
   cbxPhoneForm = ui::make<QComboBox>(gbxOptions, "cbxPhoneForm");
   cbxPhoneForm->addItems({QStringLiteral("Как записан"), QStringLiteral("E.164 (+79001234567)")});
+  lbQuietHours = ui::label(gbxOptions, "lbQuietHours", "Отправлять только между (ЧЧ:ММ)");
+  edQuietFrom = ui::edit(gbxOptions, "edQuietFrom");
+  edQuietTo = ui::edit(gbxOptions, "edQuietTo");
+  for (QLineEdit *time : {edQuietFrom, edQuietTo}) {
+    time->setMaxLength(5);
+    time->setPlaceholderText(QStringLiteral("--:--"));
+  }
   lbEmLogin = ui::label(gbxOptions, "lbEmLogin", "Почтовый ящик: логин");
   DBEdit4 = ui::edit(gbxOptions, "DBEdit4");
   lbEmPass = ui::label(gbxOptions, "lbEmPass", "Пароль");
@@ -102,6 +109,7 @@ void SendingPage::buildSettingsPage() {
                              {lbRateCap, seRateCap},
                              {lbCountry, edCountry},
                              {lbPhoneForm, cbxPhoneForm},
+                             {lbQuietHours, edQuietFrom},
                              {lbEmLogin, DBEdit4},
                              {lbEmPass, DBEdit5},
                              {lbEmPOP, DBEdit6}})
@@ -114,6 +122,12 @@ void SendingPage::buildSettingsPage() {
   form->addRow(lbRateCap, seRateCap);
   form->addRow(lbCountry, edCountry);
   form->addRow(lbPhoneForm, cbxPhoneForm);
+  auto *quietRow = new QHBoxLayout;
+  quietRow->addWidget(edQuietFrom);
+  quietRow->addWidget(ui::label(gbxOptions, "lbQuietAnd", "и"));
+  quietRow->addWidget(edQuietTo);
+  quietRow->addStretch();
+  form->addRow(lbQuietHours, quietRow);
   form->addRow(lbEmLogin, DBEdit4);
   form->addRow(lbEmPass, DBEdit5);
   form->addRow(lbEmPOP, DBEdit6);

@@ -40,6 +40,9 @@ public:
   QLabel *lbCountry, *lbPhoneForm;
   QLineEdit *edCountry;
   QComboBox *cbxPhoneForm; // 0: as stored, 1: E.164
+  // The sending window of the quiet hours (QUIETFROM, QUIETTO); both empty: none
+  QLabel *lbQuietHours;
+  QLineEdit *edQuietFrom, *edQuietTo;
   QComboBox *cbxLang;
   QPushButton *butApply, *butSave;
   DBCheckBox *dbcbLog;

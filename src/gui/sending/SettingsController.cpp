@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/LangConstants.h"
 #include "compose/CurrentLanguage.h"
+#include "data/QuietHours.h"
 #include "data/SendingLimits.h"
 #include "data/TDModule.h"
 #include "gui/base/FieldNotices.h"
@@ -69,6 +70,15 @@ SettingsController::SettingsController(SendingPage *page, QWidget *window, TDMod
   for (const auto &[edit, field] : textFields)
     connectGuarded(dialogs_, edit, &QLineEdit::textEdited, this,
                    [this, field](const QString &text) { edited(field, text); });
+  // A time is stored as "HH:MM" once it reads as one; until then (and when emptied) the
+  // column is empty, which means no quiet hours.
+  const std::pair<QLineEdit *, QString> timeFields[] = {{page_->edQuietFrom, "QUIETFROM"},
+                                                        {page_->edQuietTo, "QUIETTO"}};
+  for (const auto &[edit, field] : timeFields)
+    connectGuarded(dialogs_, edit, &QLineEdit::textEdited, this, [this, field](const QString &text) {
+      const QTime time = QuietHours::timeOf(text);
+      edited(field, time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm"))) : QVariant());
+    });
 
   if (data_) {
     DataSet &options = data_->IBOptions;
@@ -107,6 +117,8 @@ void SettingsController::showRow() {
   }
   page_->edCountry->setText(text("COUNTRY"));
   page_->cbxPhoneForm->setCurrentIndex(options.value(QStringLiteral("PHONEFORM")).toInt() == 1 ? 1 : 0);
+  page_->edQuietFrom->setText(text("QUIETFROM"));
+  page_->edQuietTo->setText(text("QUIETTO"));
   page_->DBEdit4->setText(text("EMLOGIN"));
   page_->DBEdit5->setText(text("EMPASS"));
   page_->DBEdit6->setText(text("EMPOP"));

@@ -73,6 +73,8 @@ private slots:
   void sendingLimitsAreStoredAndShownAgain_data();
   void sendingLimitsAreStoredAndShownAgain();
   void emptySendingLimitsShowTheirDefaultsAndStayEmpty();
+  void quietHoursAreStoredAsTimes_data();
+  void quietHoursAreStoredAsTimes();
   void applyingLanguageWithNothingSelectedStoresEmptyName();
   void emptyOptionsTableGetsItsRowOnFirstSave();
   void unstorableCharacterIsRefusedAndKept_data();
@@ -328,6 +330,34 @@ void TestSettings::emptySendingLimitsShowTheirDefaultsAndStayEmpty() {
   QCOMPARE(stored("EMLOGIN").toString(), QString("mailuser"));
   QVERIFY(!stored("INFLIGHT").isValid());
   QVERIFY(!stored("RATECAP").isValid());
+}
+
+// The two times of the quiet hours: stored as "HH:MM" once they read as a time, empty
+// otherwise (no quiet hours), and shown again as stored.
+void TestSettings::quietHoursAreStoredAsTimes_data() {
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<QString>("to");
+  QTest::addColumn<QVariant>("storedFrom");
+  QTest::addColumn<QVariant>("storedTo");
+  QTest::newRow("a night window") << "22:00"
+                                  << "6:30" << QVariant("22:00") << QVariant("06:30");
+  QTest::newRow("not a time") << "25:00"
+                              << "8" << QVariant() << QVariant();
+}
+
+void TestSettings::quietHoursAreStoredAsTimes() {
+  QFETCH(QString, from);
+  QFETCH(QString, to);
+  QFETCH(QVariant, storedFrom);
+  QFETCH(QVariant, storedTo);
+  c->TS4Show();
+  QTest::keyClicks(page->edQuietFrom, from);
+  QTest::keyClicks(page->edQuietTo, to);
+  c->TS4Hide();
+  QCOMPARE(stored("QUIETFROM"), storedFrom);
+  QCOMPARE(stored("QUIETTO"), storedTo);
+  dm->IBOptions.refresh();
+  QCOMPARE(page->edQuietFrom->text(), storedFrom.toString());
 }
 
 void TestSettings::applyingLanguageWithNothingSelectedStoresEmptyName() {
