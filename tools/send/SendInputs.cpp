@@ -26,19 +26,21 @@ QVariant byName(Attachment &db, const QString &sql, const QString &name, const Q
 RunInputs runInputs(Attachment &db, const SendOptions &options, SharedLanguage language, const QDate &today) {
   RunInputs in;
   in.language = std::move(language);
-  in.channel = options.channel == SendOptions::Channel::Modem ? dispatch_channel::Modem : dispatch_channel::Gateway;
+  in.channel =
+      options.channel == SendOptions::Channel::Modem ? dispatch_channel::Modem : dispatch_channel::Gateway;
   in.portNumber = 0; // the automatic search
-  in.templateText = options.templateName.isEmpty()
-                        ? options.text
-                        : byName(db, QStringLiteral("SELECT FTEXT FROM TEMPLATE WHERE NAME = :NAME ORDER BY ID"),
-                                 options.templateName, QStringLiteral("template"))
-                              .toString();
+  in.templateText =
+      options.templateName.isEmpty()
+          ? options.text
+          : byName(db, QStringLiteral("SELECT FTEXT FROM TEMPLATE WHERE NAME = :NAME ORDER BY ID"),
+                   options.templateName, QStringLiteral("template"))
+                .toString();
   if (options.all)
     in.scope = {true, false, {}};
   else
     in.scope = {false, true,
-                byName(db, QStringLiteral("SELECT ID FROM LISTGROUPS WHERE NAME = :NAME ORDER BY ID"), options.group,
-                       QStringLiteral("group"))};
+                byName(db, QStringLiteral("SELECT ID FROM LISTGROUPS WHERE NAME = :NAME ORDER BY ID"),
+                       options.group, QStringLiteral("group"))};
   QStringList conditions;
   if (!options.filter.isEmpty())
     conditions << QStringLiteral("(%1)").arg(

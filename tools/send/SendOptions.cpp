@@ -65,8 +65,8 @@ SendOptions SendOptions::parse(const QStringList &args) {
     return o;
   if (o.continueRun) {
     // A run taken up keeps its recipients, template and channel.
-    if (o.all || !o.group.isEmpty() || !o.templateName.isEmpty() || !o.text.isEmpty() || !o.filter.isEmpty() ||
-        o.birthday || o.dryRun)
+    if (o.all || !o.group.isEmpty() || !o.templateName.isEmpty() || !o.text.isEmpty() ||
+        !o.filter.isEmpty() || o.birthday || o.dryRun)
       throw UsageError(QStringLiteral("--continue takes no recipients, text, filter or --dry-run"));
     return o;
   }
@@ -78,27 +78,26 @@ SendOptions SendOptions::parse(const QStringList &args) {
 }
 
 QString SendOptions::usage() {
-  return QStringLiteral(
-      "usage: brisklane-send (--group NAME | --all) (--template NAME | --text TEXT)\n"
-      "                      [--filter NAME] [--birthday] [--channel gateway|modem]\n"
-      "                      [--dry-run] [--yes]\n"
-      "       brisklane-send --continue RUN [--yes]\n"
-      "       brisklane-send --help | --version\n"
-      "\n"
-      "Sends the personalised message to the chosen contacts, as the Brisklane window's\n"
-      "start button does, through the database named by brisklane-mkdb --register.\n"
-      "\n"
-      "  --group NAME       the contacts of one group\n"
-      "  --all              the contacts of every group\n"
-      "  --template NAME    a saved template\n"
-      "  --text TEXT        the template text itself\n"
-      "  --filter NAME      only the contacts a saved filter selects\n"
-      "  --birthday         only the contacts whose birthday is today\n"
-      "  --channel CHANNEL  gateway (the default) or modem\n"
-      "  --continue RUN     send to the recipients of an ended run never tried\n"
-      "  --dry-run          print each message with its part count; send nothing\n"
-      "  --yes              do not ask before sending\n"
-      "\n"
-      "Exit status: 0 every message accepted, 1 some refused, 2 wrong usage, 3 database\n"
-      "error, 4 gateway or modem unreachable, 130 stopped (the run can be continued).\n");
+  return QStringLiteral("usage: brisklane-send (--group NAME | --all) (--template NAME | --text TEXT)\n"
+                        "                      [--filter NAME] [--birthday] [--channel gateway|modem]\n"
+                        "                      [--dry-run] [--yes]\n"
+                        "       brisklane-send --continue RUN [--yes]\n"
+                        "       brisklane-send --help | --version\n"
+                        "\n"
+                        "Sends the personalised message to the chosen contacts, as the Brisklane window's\n"
+                        "start button does, through the database named by brisklane-mkdb --register.\n"
+                        "\n"
+                        "  --group NAME       the contacts of one group\n"
+                        "  --all              the contacts of every group\n"
+                        "  --template NAME    a saved template\n"
+                        "  --text TEXT        the template text itself\n"
+                        "  --filter NAME      only the contacts a saved filter selects\n"
+                        "  --birthday         only the contacts whose birthday is today\n"
+                        "  --channel CHANNEL  gateway (the default) or modem\n"
+                        "  --continue RUN     send to the recipients of an ended run never tried\n"
+                        "  --dry-run          print each message with its part count; send nothing\n"
+                        "  --yes              do not ask before sending\n"
+                        "\n"
+                        "Exit status: 0 every message accepted, 1 some refused, 2 wrong usage, 3 database\n"
+                        "error, 4 gateway or modem unreachable, 130 stopped (the run can be continued).\n");
 }

@@ -27,7 +27,14 @@
 
 namespace {
 
-enum Exit { AllAccepted = 0, SomeRefused = 1, WrongUsage = 2, DatabaseFailed = 3, ChannelUnreachable = 4, Stopped = 130 };
+enum Exit {
+  AllAccepted = 0,
+  SomeRefused = 1,
+  WrongUsage = 2,
+  DatabaseFailed = 3,
+  ChannelUnreachable = 4,
+  Stopped = 130
+};
 
 void say(const QString &text) {
   std::fputs(("brisklane-send: " + text + u'\n').toLocal8Bit().constData(), stderr);
@@ -100,9 +107,15 @@ int summarise(const TerminalWindow &window, qint32 run, int channel) {
   const RunEnd end = window.end().value_or(RunEnd{});
   const int notSent = c.waiting + c.inFlight;
   if (run > 0)
-    say(QStringLiteral("run %1: %2 accepted, %3 refused, %4 not sent").arg(run).arg(c.accepted).arg(c.refused).arg(notSent));
+    say(QStringLiteral("run %1: %2 accepted, %3 refused, %4 not sent")
+            .arg(run)
+            .arg(c.accepted)
+            .arg(c.refused)
+            .arg(notSent));
   if (end.portError != 0) {
-    say(QStringLiteral("%1 is not ready (link error %2); nothing was sent").arg(channelName(channel)).arg(end.portError));
+    say(QStringLiteral("%1 is not ready (link error %2); nothing was sent")
+            .arg(channelName(channel))
+            .arg(end.portError));
     return ChannelUnreachable;
   }
   if (!end.channelLost.isEmpty()) {
@@ -172,7 +185,9 @@ int main(int argc, char **argv) {
       const int untried = journal.untried(*options.continueRun);
       request = {RunRequest::Kind::Continue, *options.continueRun, journal::UnknownChoice::Leave};
       inputs.language = language;
-      if (asking && !ask(QStringLiteral("Send run %1's %2 recipients never tried?").arg(*options.continueRun).arg(untried))) {
+      if (asking && !ask(QStringLiteral("Send run %1's %2 recipients never tried?")
+                             .arg(*options.continueRun)
+                             .arg(untried))) {
         say(QStringLiteral("nothing was sent"));
         return AllAccepted;
       }
