@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace dispatch_test;
 
@@ -33,7 +35,8 @@ QByteArray goldenFile(const QString &name) {
 
 // The run's key as the summary names it.
 int runOf(const QByteArray &err) {
-  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("run (\\d+):")).match(QString::fromUtf8(err));
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("run (\\d+):")).match(QString::fromUtf8(err));
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
@@ -70,14 +73,40 @@ class SendTest : public QObject {
     return f;
   }
 
+  // The command with a pseudo-terminal as its standard input and error: typed is what the
+  // operator types; returns what the terminal showed.
+  Finished runOnTerminal(const QStringList &args, const QByteArray &typed) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+      return {};
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0 || ::write(master, typed.constData(), size_t(typed.size())) != typed.size())
+      return {};
+    data_->db.close();
+    QProcess p;
+    p.setChildProcessModifier([slave] {
+      ::dup2(slave, STDIN_FILENO);
+      ::dup2(slave, STDERR_FILENO);
+    });
+    p.start(command(), args);
+    p.waitForFinished(120000);
+    ::close(slave);
+    QByteArray shown;
+    char buffer[4096];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, n);
+    ::close(master);
+    data_->db.open(data_->database.path());
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), shown};
+  }
+
   void addTemplate(int id, const QString &name, const QString &text) {
     data_->exec(QStringLiteral("INSERT INTO TEMPLATE (ID, NAME, FTEXT) VALUES (:ID, :NAME, :FTEXT)"),
                 {{"ID", id}, {"NAME", name}, {"FTEXT", text}});
   }
 
-  int sentCount() {
-    return int(gateway_->requests().size());
-  }
+  int sentCount() { return int(gateway_->requests().size()); }
 
 private slots:
   void init() {
@@ -130,7 +159,8 @@ private slots:
     const Finished f = runClosed({"--group", "Others", "--text", "Hi", "--yes"});
     QCOMPARE(f.exitCode, 0);
     const QStringList lines = QString::fromUtf8(f.err).split(u'\n', Qt::SkipEmptyParts);
-    const QRegularExpression progress(QStringLiteral("^(\\d+) of 2101 recipients done: \\d+ accepted, 0 refused$"));
+    const QRegularExpression progress(
+        QStringLiteral("^(\\d+) of 2101 recipients done: \\d+ accepted, 0 refused$"));
     QStringList shown;
     for (const QString &line : lines)
       if (progress.match(line).hasMatch())
@@ -138,12 +168,30 @@ private slots:
     QCOMPARE(shown, QStringList({"1000", "2000"}));
   }
 
+  // On a terminal the command asks first, and shows a progress bar.
+  void terminalQuestionAndProgressBar() {
+    const Finished declined = runOnTerminal({"--group", "Friends", "--text", "x"}, "n\n");
+    QCOMPARE(declined.exitCode, 0);
+    QVERIFY2(declined.err.contains("Send 3 messages through the gateway? [y/N]"), declined.err.constData());
+    QVERIFY2(declined.err.contains("nothing was sent"), declined.err.constData());
+    QCOMPARE(sentCount(), 0);
+    QVERIFY(JournalQuery(data_->db).latestRuns().isEmpty());
+    QCOMPARE(data_->status(1), DispatchDatabase::earlier());
+
+    const Finished f = runOnTerminal({"--group", "Friends", "--text", "x"}, "y\n");
+    QCOMPARE(f.exitCode, 0);
+    QCOMPARE(sentCount(), 3);
+    QVERIFY2(f.err.contains("\r[##############################] 3/3  accepted 3  refused 0"),
+             f.err.constData());
+  }
+
   void dryRunPrintsEveryMessageWithItsPartsAndSendsNothing() {
     // One part, two 7-bit parts, two UCS-2 parts.
-    const Finished f = runClosed({"--group", "Friends", "--text",
-                                  "Dear [NAM], the spring meeting is on Friday at 10 in the main hall; please "
-                                  "bring the signed form and your own badge.",
-                                  "--dry-run"});
+    const Finished f =
+        runClosed({"--group", "Friends", "--text",
+                   "Dear [NAM], the spring meeting is on Friday at 10 in the main hall; please "
+                   "bring the signed form and your own badge.",
+                   "--dry-run"});
     QCOMPARE(f.exitCode, 0);
     QCOMPARE(f.out, goldenFile(QStringLiteral("dry_run.txt")));
     QCOMPARE(sentCount(), 0);
@@ -153,13 +201,16 @@ private slots:
 
   // A saved filter and the birthday narrow the recipients as the window's do.
   void filterAndBirthdayNarrowTheRecipients() {
-    data_->exec(QStringLiteral("INSERT INTO LISTFILT (ID, NAME, FILT) VALUES (1, 'Not Ann', 'NAME <> ''Ann''')"));
+    data_->exec(
+        QStringLiteral("INSERT INTO LISTFILT (ID, NAME, FILT) VALUES (1, 'Not Ann', 'NAME <> ''Ann''')"));
     data_->exec(QStringLiteral("UPDATE CONTACTS SET BIRTHDATE = :B WHERE ID IN (1, 3)"),
                 {{"B", QDate::currentDate().addYears(-30)}});
     const Finished f =
         runClosed({"--all", "--text", "[NAM]", "--filter", "Not Ann", "--birthday", "--dry-run"});
     QCOMPARE(f.exitCode, 0);
-    QCOMPARE(f.out, QStringLiteral(u"79000000003 (1 part)\nИван\n\n1 message, 1 part; nothing was sent.\n").toUtf8());
+    QCOMPARE(
+        f.out,
+        QStringLiteral(u"79000000003 (1 part)\nИван\n\n1 message, 1 part; nothing was sent.\n").toUtf8());
   }
 
   void exitStatus_data() {
@@ -170,21 +221,23 @@ private slots:
     QTest::newRow("all accepted") << "" << QStringList{"--all", "--text", "x", "--yes"} << 0 << "4 accepted";
     QTest::newRow("some refused") << "refuse Ann" << QStringList{"--all", "--text", "[NAM]", "--yes"} << 1
                                   << "3 accepted, 1 refused";
-    QTest::newRow("neither group nor all") << "" << QStringList{"--text", "x", "--yes"} << 2 << "--group NAME or --all";
+    QTest::newRow("neither group nor all")
+        << "" << QStringList{"--text", "x", "--yes"} << 2 << "--group NAME or --all";
     QTest::newRow("unknown option") << "" << QStringList{"--all", "--text", "x", "--now"} << 2 << "\"--now\"";
     QTest::newRow("unknown group") << "" << QStringList{"--group", "Nobody", "--text", "x", "--yes"} << 2
                                    << "no group named \"Nobody\"";
-    QTest::newRow("unknown template") << "" << QStringList{"--all", "--template", "None", "--yes"} << 2
-                                      << "no template named \"None\"";
+    QTest::newRow("unknown template")
+        << "" << QStringList{"--all", "--template", "None", "--yes"} << 2 << "no template named \"None\"";
     QTest::newRow("unknown run") << "" << QStringList{"--continue", "99", "--yes"} << 2 << "99";
     QTest::newRow("no terminal to ask on") << "" << QStringList{"--all", "--text", "x"} << 2 << "--yes";
     QTest::newRow("no database set") << "no database" << QStringList{"--all", "--text", "x", "--yes"} << 3
                                      << "no contact database is set";
-    QTest::newRow("database held by the window") << "hold database" << QStringList{"--all", "--text", "x", "--yes"}
-                                                 << 3 << "open in another program";
-    QTest::newRow("gateway unreachable") << "refusing gateway" << QStringList{"--all", "--text", "x", "--yes"} << 4
-                                         << "the gateway stopped answering";
-    QTest::newRow("modem absent") << "no modem" << QStringList{"--all", "--text", "x", "--channel", "modem", "--yes"} << 4
+    QTest::newRow("database held by the window")
+        << "hold database" << QStringList{"--all", "--text", "x", "--yes"} << 3 << "open in another program";
+    QTest::newRow("gateway unreachable") << "refusing gateway" << QStringList{"--all", "--text", "x", "--yes"}
+                                         << 4 << "the gateway stopped answering";
+    QTest::newRow("modem absent") << "no modem"
+                                  << QStringList{"--all", "--text", "x", "--channel", "modem", "--yes"} << 4
                                   << "the modem is not ready";
   }
   void exitStatus() {
@@ -195,7 +248,8 @@ private slots:
     RefusingPort refusing;
     if (setUp == QLatin1String("refuse Ann"))
       gateway_->setResponder([](const ReceivedRequest &r) {
-        return element(r.body, "Message") == QLatin1String("Ann") ? fault("no such subscriber") : accepted({57, 0, 1});
+        return element(r.body, "Message") == QLatin1String("Ann") ? fault("no such subscriber")
+                                                                  : accepted({57, 0, 1});
       });
     else if (setUp == QLatin1String("no database"))
       TestDatabase::clearDbName();
