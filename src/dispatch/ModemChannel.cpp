@@ -42,15 +42,9 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   // device that is gone or silent ends the run, naming the port.
   if (outcome.error == link_error::Interrupted)
     outcome.reach = link.PduWritten ? SendOutcome::Reach::NoAnswer : SendOutcome::Reach::NeverLeft;
-  else if (link.DeviceGone()) {
+  else if (link.DeviceGone() || link.Unanswered) {
     outcome.reach = link.PduWritten ? SendOutcome::Reach::NoAnswer : SendOutcome::Reach::NeverLeft;
     outcome.error = link_error::NoAnswer; // the modem never said: not a refusal
-    outcome.answer = QStringLiteral("COM%1: %2").arg(link.PortNumber).arg(link.GoneText());
-  } else if (link.Unanswered) {
-    outcome.reach = SendOutcome::Reach::NoAnswer;
-    outcome.answer = QStringLiteral("COM%1: no final answer from the modem within %2 s")
-                         .arg(link.PortNumber)
-                         .arg(link.LateAnswerLimit / 1000);
   }
   return outcome;
 }

@@ -75,6 +75,10 @@ bool TSendSMS::Refuse(quint8 code, const QString &answer, const AtFinalResult &f
 }
 
 QString TSendSMS::RefusalText() const {
+  if (DeviceGone())
+    return QStringLiteral("COM%1: %2").arg(PortNumber).arg(GoneText());
+  if (Unanswered)
+    return QStringLiteral("COM%1: no final answer from the modem within %2 s").arg(PortNumber).arg(LateAnswerLimit / 1000);
   if (refusal_.kind == AtFinalResult::Kind::CmsError && refusal_.code >= 0)
     return cms_error::describe(refusal_.code);
   return ErrorAnswer;

@@ -16,7 +16,8 @@ public:
   // sends no further part; so does a link whose device went away, and a part the modem did
   // not answer within LateAnswerLimit (LastError 26, Unanswered).
   bool Send();
-  // The last refusal as the operator reads it: a +CMS ERROR with its code and meaning, else
+  // Why the last Send() failed, as the operator reads it: the port and the system's words
+  // when the device went away or stayed silent, a +CMS ERROR with its code and meaning, else
   // the modem's answer (ErrorAnswer).
   QString RefusalText() const;
 

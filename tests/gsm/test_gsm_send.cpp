@@ -483,9 +483,10 @@ void TestGsmSend::lateAnswers_data() {
   QTest::newRow("status report and new message around the answer")
       << hi << 0 << Script{{0, kStatusReport}, {kLate, "\r\n+CMTI: \"SM\",1\r\n\r\n+CMGS: 7\r\n\r\nOK\r\n"}}
       << 5000 << true << 0 << false << QString() << 2;
+  const QString silent = QStringLiteral("COM1: no final answer from the modem within 1 s");
   QTest::newRow("a ring is no answer") << hi << 0 << Script{{0, "\r\nRING\r\n"}} << 1000 << false << 26 << true
-                                       << QString() << 1;
-  QTest::newRow("silent to the end") << hi << 0 << Script{} << 1000 << false << 26 << true << QString() << 0;
+                                       << silent << 1;
+  QTest::newRow("silent to the end") << hi << 0 << Script{} << 1000 << false << 26 << true << silent << 0;
   QTest::newRow("second of three parts answered late: the third waits for it")
       << QStringLiteral("x").repeated(300) << 1 << Script{{kLate, "\r\n+CMGS: 2\r\n\r\nOK\r\n"}} << 5000 << true
       << 0 << false << QString() << 0;
@@ -592,6 +593,7 @@ void TestGsmSend::deviceGone() {
   QCOMPARE(link_->PduWritten, pduWritten);
   QCOMPARE(link_->PartsSent, partsSent);
   QVERIFY(!link_->Unanswered); // gone, not silent
+  QCOMPARE(link_->RefusalText(), QStringLiteral("COM1: ") + SerialError(EIO).text());
   QCOMPARE(modem_->commands().size(), commands); // no part was tried after the device went
   QCOMPARE(modem_->messages().size(), pdus);
   const QByteArray log = readFile(logName());
