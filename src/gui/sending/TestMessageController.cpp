@@ -10,6 +10,7 @@
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
 #include "numbers/OptOutList.h"
+#include "numbers/PhoneNumbers.h"
 
 #include <QComboBox>
 
@@ -49,22 +50,43 @@ void TestMessageController::butSendClick() {
   if ((channel == SendingPage::GatewayIndex || channel == SendingPage::ModemIndex) &&
       !mayReach(page_.mkePhone->text()))
     return;
-  switch (page_.PCSet->currentIndex()) {
+  if (channel != SendingPage::GatewayIndex && channel != SendingPage::ModemIndex)
+    return; // the settings sub-page has no channel
+  const QString phone = numberFor(channel, page_.mkePhone->text());
+  if (phone.isEmpty())
+    return;
+  switch (channel) {
   case SendingPage::GatewayIndex:
-    sendByGateway();
+    sendByGateway(phone);
     break;
   case SendingPage::ModemIndex:
-    sendByModem();
+    sendByModem(phone);
     break;
   default:
     break; // the settings sub-page has no channel
   }
 }
 
-void TestMessageController::sendByGateway() {
+QString TestMessageController::numberFor(int channel, const QString &typed) {
+  const bool open = options_ && options_->isOpen();
+  const PhoneNumbers numbers(open ? options_->value(QStringLiteral("COUNTRY")).toString() : QString());
+  const CheckedNumber checked = numbers.check(typed);
+  if (!checked.valid) {
+    dialogs_.message(title,
+                     QStringLiteral(u"Номер %1 недействителен для страны %2: %3. Сообщение не отправлено.")
+                         .arg(typed, numbers.region(), checked.reason),
+                     Dialogs::Icon::Warning);
+    return {};
+  }
+  if (channel == SendingPage::ModemIndex)
+    return checked.digits();
+  const bool e164 = open && options_->value(QStringLiteral("PHONEFORM")).toInt() == 1;
+  return e164 ? checked.e164 : typed;
+}
+
+void TestMessageController::sendByGateway(const QString &phone) {
   const QString login = page_.edLoginSh->text();
   const QString password = page_.edPassSh->text();
-  const QString phone = page_.mkePhone->text();
   const QString text = page_.memoSMS->toPlainText();
   const auto texts = language_.texts();
   job_->start([this, login, password, phone, text, texts](std::stop_token stop) -> BackgroundJob::Apply {
@@ -80,7 +102,7 @@ void TestMessageController::sendByGateway() {
   });
 }
 
-void TestMessageController::sendByModem() {
+void TestMessageController::sendByModem(const QString &phone) {
   GsmSubPage &gsm = *page_.gsmPage;
   const int port = gsm.selectedPortNumber();
   // The search button stays off for the whole search and comes back after the cursor.
@@ -92,7 +114,7 @@ void TestMessageController::sendByModem() {
   request.logFileName =
       options_ && options_->isOpen() ? options_->value(QStringLiteral("LOGFILE")).toString() : QString();
   request.settings = TestMessage::storedSerialSettings(options_);
-  request.phone = page_.mkePhone->text();
+  request.phone = phone;
   request.text = page_.memoSMS->toPlainText();
   request.flash = page_.cbFlash->isChecked();
   const auto texts = language_.texts();

@@ -32,8 +32,11 @@ signals:
 private:
   // A number on the opt-out list is sent to only when the operator says so.
   bool mayReach(const QString &phone);
-  void sendByGateway();
-  void sendByModem();
+  // The number as the channel takes it, read for the default country; empty (after telling
+  // the operator why) when it is not valid there.
+  QString numberFor(int channel, const QString &typed);
+  void sendByGateway(const QString &phone);
+  void sendByModem(const QString &phone);
   void searchEnded();
   Dialogs &dialogs() const;
 

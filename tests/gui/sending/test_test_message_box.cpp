@@ -224,6 +224,44 @@ private slots:
     QCOMPARE(dialogs_->shown.size(), yes ? 2 : 1);
   }
 
+  // The typed number is read for the default country: the gateway gets it in the form the
+  // settings choose; one that is not valid there is not sent, and the operator is told why.
+  void numberReadForTheDefaultCountry_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QByteArray>("sent"); // empty: nothing sent
+    QTest::newRow("as stored") << "8 (900) 123-45-67" << 0 << QByteArray("8 (900) 123-45-67");
+    QTest::newRow("E.164") << "8 (900) 123-45-67" << 1 << QByteArray("+79001234567");
+    QTest::newRow("too short") << "8 900 12" << 0 << QByteArray();
+    QTest::newRow("letters") << "8 900 CALL ME" << 1 << QByteArray();
+  }
+  void numberReadForTheDefaultCountry() {
+    QFETCH(QString, typed);
+    QFETCH(int, form);
+    QFETCH(QByteArray, sent);
+    LocalGateway server;
+    GatewayFolder folder(server.url());
+    server.answerWith(LocalGateway::soapAnswer("SendSMS", {"57", "0", "1"}));
+    openPage();
+    Query set(module_->IBTrDef, "UPDATE RB_OPTIONS SET COUNTRY = 'RU', PHONEFORM = :F");
+    set.setParam("F", form);
+    set.execute();
+    module_->IBTrDef.commit();
+    module_->IBOptions.refresh();
+    page_->mkePhone->setText(typed);
+    if (sent.isEmpty()) {
+      QTest::mouseClick(page_->butSend, Qt::LeftButton);
+      QVERIFY(!controller_->sending());
+      QVERIFY(server.requests().isEmpty());
+      QCOMPARE(dialogs_->shown.size(), 1);
+      QVERIFY2(dialogs_->shown.first().text.contains(typed), qPrintable(dialogs_->shown.first().text));
+      return;
+    }
+    send();
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(LocalGateway::argumentOf(server.requests().first(), "PhoneNumber"), sent);
+  }
+
   // A held gateway answer: the window's timer keeps firing; Esc or closing the page ends the
   // send with nothing shown, the released answer is shown.
   void heldGatewayAnswer_data() {
