@@ -99,12 +99,14 @@ KeyList emptyKeys() {
 
 // Controls of the windows whose text the program writes itself and that have no key: the
 // "..." button of the log file, the status bar's panels, the live count beside the template,
-// the dispatch page's live summary and the refresh's report.
+// the dispatch page's live summary, the refresh's report and the contact dialog's warning
+// about the phone number.
 KeyList ownTextControls() {
   return {
       {"TToolButton", {"sbLogFile"}},
       {"TLabel",
-       {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRunFigures", "lbRefreshSummary"}},
+       {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRunFigures", "lbRefreshSummary",
+        "lbPhoneWarning"}},
   };
 }
 

@@ -119,6 +119,8 @@ void SettingsController::showRow() {
   page_->cbxPhoneForm->setCurrentIndex(options.value(QStringLiteral("PHONEFORM")).toInt() == 1 ? 1 : 0);
   page_->edQuietFrom->setText(text("QUIETFROM"));
   page_->edQuietTo->setText(text("QUIETTO"));
+  page_->edCountry->setText(text("COUNTRY"));
+  page_->cbxPhoneForm->setCurrentIndex(options.value(QStringLiteral("PHONEFORM")).toInt() == 1 ? 1 : 0);
   page_->DBEdit4->setText(text("EMLOGIN"));
   page_->DBEdit5->setText(text("EMPASS"));
   page_->DBEdit6->setText(text("EMPOP"));
@@ -236,5 +238,6 @@ void SettingsController::dbcbLogClick() {
 void SettingsController::butApplyClick() {
   const QString lang = page_->cbxLang->currentIndex() >= 0 ? page_->cbxLang->currentText() : QString();
   applyLanguage(language_, lang, window_, dialogs_);
+  showRow(); // the language's lists replaced the items: the stored choice shows again
   OptionsRow::storeLanguage(app_paths::settingsFile(), lang);
 }
