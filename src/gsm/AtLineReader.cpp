@@ -73,8 +73,8 @@ AtFinalResult AtLineReader::finalResult(QByteArrayView line) {
   const QByteArray upper = line.trimmed().toByteArray().toUpper();
   if (upper == "OK")
     result.kind = AtFinalResult::Kind::Ok;
-  else if (upper == "ERROR")
-    result.kind = AtFinalResult::Kind::Error;
+  else if (upper == "ERROR" || upper == "COMMAND NOT SUPPORT" || upper == "TOO MANY PARAMETERS")
+    result.kind = AtFinalResult::Kind::Error; // the last two: some makers' words for ERROR
   else if (hasErrorCode(upper, "+CMS ERROR:", result))
     result.kind = AtFinalResult::Kind::CmsError;
   else if (hasErrorCode(upper, "+CME ERROR:", result))

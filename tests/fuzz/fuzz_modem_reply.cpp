@@ -28,7 +28,8 @@ bool completeByTheRules(const QByteArray &text, bool prompt) {
       pduLine = line.startsWith("+CMT:") || line.startsWith("+CDS:") || line.startsWith("+CBM:");
       continue;
     }
-    if (line == "OK" || line == "ERROR" || line.startsWith("+CMS ERROR:") || line.startsWith("+CME ERROR:"))
+    if (line == "OK" || line == "ERROR" || line == "COMMAND NOT SUPPORT" || line == "TOO MANY PARAMETERS" ||
+        line.startsWith("+CMS ERROR:") || line.startsWith("+CME ERROR:"))
       return true;
   }
   return false;

@@ -205,6 +205,9 @@ void TestGsmLink::answerLineByLine_data() {
                                             << Kind::CmeError << -1
                                             << QByteArray("\r\n+CME ERROR: SIM not inserted\r\n")
                                             << QList<QByteArray>{};
+  QTest::newRow("a maker's words for ERROR") << QByteArray("AT+TEST") << QByteArray("OK")
+                                           << Script{{0, "\r\nCOMMAND NOT SUPPORT\r\n"}} << 0 << Kind::Error << -1
+                                           << QByteArray("\r\nCOMMAND NOT SUPPORT\r\n") << QList<QByteArray>{};
   QTest::newRow("answer begun, never ended")
       << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n"}} << 26 << Kind::None << -1
       << QByteArray("\r\n+CSQ: 15,0\r\n") << QList<QByteArray>{};
