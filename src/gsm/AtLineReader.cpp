@@ -10,9 +10,9 @@ namespace {
 // Unsolicited result codes of 3GPP TS 27.007 and 27.005 and the common ones of modem makers
 // (lines starting with "^" are all unsolicited).
 constexpr std::array<QByteArrayView, 26> kUnsolicitedNames = {
-    "+CRING", "+CLIP", "+CCWA",  "+CMTI",  "+CMT",  "+CBM",  "+CBMI",    "+CDS",  "+CDSI",
-    "+CREG",  "+CGREG", "+CEREG", "+C5GREG", "+CUSD", "+CIEV", "+CSSI",    "+CSSU", "+CGEV",
-    "+CTZV",  "+CTZE",  "+CUSATP", "+STIN",  "+CPIN", "+CFUN", "+PBREADY", "+QIND",
+    "+CRING", "+CLIP",  "+CCWA",   "+CMTI",   "+CMT",  "+CBM",  "+CBMI",    "+CDS",  "+CDSI",
+    "+CREG",  "+CGREG", "+CEREG",  "+C5GREG", "+CUSD", "+CIEV", "+CSSI",    "+CSSU", "+CGEV",
+    "+CTZV",  "+CTZE",  "+CUSATP", "+STIN",   "+CPIN", "+CFUN", "+PBREADY", "+QIND",
 };
 constexpr std::array<QByteArrayView, 4> kUnsolicitedLines = {"RING", "NO CARRIER", "CALL READY", "SMS READY"};
 // Followed by the PDU (or text) of the message or report in a line of its own.
@@ -47,7 +47,8 @@ bool hasErrorCode(QByteArrayView upper, QByteArrayView prefix, AtFinalResult &re
 } // namespace
 
 AtLineReader::AtLineReader(QByteArrayView command, bool awaitsPrompt)
-    : name_(commandName(command)), echo_(command.trimmed().toByteArray().toUpper()), awaitsPrompt_(awaitsPrompt) {}
+    : name_(commandName(command)), echo_(command.trimmed().toByteArray().toUpper()),
+      awaitsPrompt_(awaitsPrompt) {}
 
 bool AtLineReader::isUnsolicited(QByteArrayView line, QByteArrayView commandName) {
   const QByteArray upper = line.trimmed().toByteArray().toUpper();
@@ -132,7 +133,8 @@ void AtLineReader::endLine(char terminator) {
   } else if (isUnsolicited(line, name_)) {
     unsolicited_.append(std::exchange(blanks_, {}) + raw);
     const QByteArray name = nameOf(line);
-    pduLineFollows_ = std::find(kWithPduLine.begin(), kWithPduLine.end(), QByteArrayView(name)) != kWithPduLine.end();
+    pduLineFollows_ =
+        std::find(kWithPduLine.begin(), kWithPduLine.end(), QByteArrayView(name)) != kWithPduLine.end();
     went = AfterCr::SetAside;
   } else {
     answer_ += std::exchange(blanks_, {}) + raw;

@@ -23,7 +23,7 @@ public:
   // Some of the answer itself has come (blank lines, unsolicited lines and the echo of the
   // command do not count).
   bool begun() const;
-  const AtFinalResult &final() const { return final_; }
+  const AtFinalResult & final() const { return final_; }
   // The answer's bytes in arrival order, without the lines set aside.
   QByteArray answer() const;
   // Every byte received, set-aside lines included.

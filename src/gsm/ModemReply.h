@@ -21,7 +21,7 @@ public:
   bool begun() const { return lines_.begun(); }
   // Complete, and an answer the command accepts as final (see above).
   bool finalAnswer() const;
-  const AtFinalResult &final() const { return lines_.final(); }
+  const AtFinalResult & final() const { return lines_.final(); }
   // Every byte received for this command, unsolicited lines included (for the log).
   const QByteArray &text() const { return lines_.received(); }
   // The reply without the unsolicited lines.

@@ -293,9 +293,9 @@ QByteArray SerialPort::read(qsizetype maxBytes, std::optional<Clock::time_point>
   const bool immediate = t.ReadIntervalTimeout == kMaxDword && !limited;
   const bool interval = t.ReadIntervalTimeout != 0 && !immediate;
   const auto start = Clock::now();
-  auto deadline = ownLimit ? start + Millis(qint64(t.ReadTotalTimeoutMultiplier) * maxBytes +
-                                            t.ReadTotalTimeoutConstant)
-                           : Clock::time_point::max();
+  auto deadline =
+      ownLimit ? start + Millis(qint64(t.ReadTotalTimeoutMultiplier) * maxBytes + t.ReadTotalTimeoutConstant)
+               : Clock::time_point::max();
   if (notAfter)
     deadline = std::min(deadline, *notAfter);
   auto lastByte = start;

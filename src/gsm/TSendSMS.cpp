@@ -78,7 +78,9 @@ QString TSendSMS::RefusalText() const {
   if (DeviceGone())
     return QStringLiteral("COM%1: %2").arg(PortNumber).arg(GoneText());
   if (Unanswered)
-    return QStringLiteral("COM%1: no final answer from the modem within %2 s").arg(PortNumber).arg(LateAnswerLimit / 1000);
+    return QStringLiteral("COM%1: no final answer from the modem within %2 s")
+        .arg(PortNumber)
+        .arg(LateAnswerLimit / 1000);
   if (refusal_.kind == AtFinalResult::Kind::CmsError && refusal_.code >= 0)
     return cms_error::describe(refusal_.code);
   return ErrorAnswer;

@@ -71,8 +71,9 @@ void ModemSimulator::vanishAfter(int sendCommands, int messages) {
 bool ModemSimulator::vanishDue() const {
   if (vanishSends_ < 0)
     return false;
-  const auto sends = std::count_if(commands_.begin(), commands_.end(),
-                                   [](const QByteArray &line) { return line.toUpper().startsWith("AT+CMGS="); });
+  const auto sends = std::count_if(commands_.begin(), commands_.end(), [](const QByteArray &line) {
+    return line.toUpper().startsWith("AT+CMGS=");
+  });
   return sends >= vanishSends_ && messages_.size() >= vanishMessages_;
 }
 

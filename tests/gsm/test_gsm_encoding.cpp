@@ -92,12 +92,15 @@ void TestGsmEncoding::ucs2_data() {
                              << "000D000A0009";
   QTest::newRow("guillemets, dashes, euro") << u"«»—–€"_qs << "00AB00BB2014201320AC";
   QTest::newRow("quotation marks, ellipsis, bullet") << u"„“”‘’…•"_qs << "201E201C201D2018201920262022";
-  QTest::newRow("Ukrainian and Belarusian letters") << u"ЄєІіЇїҐґЎў"_qs << "04040454040604560407045704900491040E045E";
-  QTest::newRow("Serbian and Macedonian letters") << u"ЂђЉљЊњЋћЏџЃѓЌќЅѕЈј"_qs
+  QTest::newRow("Ukrainian and Belarusian letters")
+      << u"ЄєІіЇїҐґЎў"_qs << "04040454040604560407045704900491040E045E";
+  QTest::newRow("Serbian and Macedonian letters")
+      << u"ЂђЉљЊњЋћЏџЃѓЌќЅѕЈј"_qs
       << "0402045204090459040A045A040B045B040F045F04030453040C045C0405045504080458";
   QTest::newRow("signs") << u"©®™°±§¶µ¤¦¬·"_qs << "00A900AE212200B000B100A700B600B500A400A600AC00B7";
   QTest::newRow("no-break space and soft hyphen") << u"\u00A0\u00AD"_qs << "00A000AD";
-  QTest::newRow("control characters, Ctrl-Z too") << QString(QChar(1)) + QChar(26) + QChar(127) << "0001001A007F";
+  QTest::newRow("control characters, Ctrl-Z too")
+      << QString(QChar(1)) + QChar(26) + QChar(127) << "0001001A007F";
   QTest::newRow("outside cp1251: a question mark") << u"ä\u4E2D"_qs << "003F003F";
 }
 

@@ -179,38 +179,38 @@ void TestGsmLink::answerLineByLine_data() {
   QTest::addColumn<QList<QByteArray>>("setAside");
   const QByteArray cmti = "\r\n+CMTI: \"SM\",3\r\n";
   const QByteArray cds = "\r\n+CDS: 25\r\n0006F30B911732547698F0621231219521216212312195812100\r\n";
-  QTest::newRow("new message before OK") << QByteArray("AT+TEST") << QByteArray("OK")
-                                         << Script{{0, cmti + "\r\nOK\r\n"}} << 0 << Kind::Ok << -1
-                                         << QByteArray("\r\nOK\r\n") << QList<QByteArray>{cmti};
+  QTest::newRow("new message before OK")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, cmti + "\r\nOK\r\n"}} << 0 << Kind::Ok << -1
+      << QByteArray("\r\nOK\r\n") << QList<QByteArray>{cmti};
   QTest::newRow("ring between the information and OK")
-      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n\r\nRING\r\n\r\nOK\r\n"}} << 0
-      << Kind::Ok << -1 << QByteArray("\r\n+CSQ: 15,0\r\n\r\nOK\r\n") << QList<QByteArray>{"\r\nRING\r\n"};
+      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n\r\nRING\r\n\r\nOK\r\n"}}
+      << 0 << Kind::Ok << -1 << QByteArray("\r\n+CSQ: 15,0\r\n\r\nOK\r\n")
+      << QList<QByteArray>{"\r\nRING\r\n"};
   QTest::newRow("status report with its PDU line, an OK inside it")
-      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, cds + "\r\nERROR\r\n"}} << 0 << Kind::Error << -1
-      << QByteArray("\r\nERROR\r\n") << QList<QByteArray>{cds};
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, cds + "\r\nERROR\r\n"}} << 0 << Kind::Error
+      << -1 << QByteArray("\r\nERROR\r\n") << QList<QByteArray>{cds};
   QTest::newRow("the command's own information is its answer")
       << QByteArray("AT+CREG?") << QByteArray("+CREG") << Script{{0, "\r\n+CREG: 0,1\r\n\r\nOK\r\n"}} << 0
       << Kind::Ok << -1 << QByteArray("\r\n+CREG: 0,1\r\n\r\nOK\r\n") << QList<QByteArray>{};
   QTest::newRow("registration report is no answer")
-      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\n+CREG: 1\r\n"}} << 26 << Kind::None << -1
-      << QByteArray() << QList<QByteArray>{"\r\n+CREG: 1\r\n"};
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\n+CREG: 1\r\n"}} << 26 << Kind::None
+      << -1 << QByteArray() << QList<QByteArray>{"\r\n+CREG: 1\r\n"};
   QTest::newRow("OK after the wait, the information in time")
-      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n"}, {kLate, "\r\nOK\r\n"}}
-      << 0 << Kind::Ok << -1 << QByteArray("\r\n+CSQ: 15,0\r\n\r\nOK\r\n") << QList<QByteArray>{};
+      << QByteArray("AT+CSQ") << QByteArray("+CSQ")
+      << Script{{0, "\r\n+CSQ: 15,0\r\n"}, {kLate, "\r\nOK\r\n"}} << 0 << Kind::Ok << -1
+      << QByteArray("\r\n+CSQ: 15,0\r\n\r\nOK\r\n") << QList<QByteArray>{};
   QTest::newRow("a report cut in two, its end late")
       << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\n+CMS ERR"}, {kLate, "OR: 500\r\n"}} << 0
       << Kind::CmsError << 500 << QByteArray("\r\n+CMS ERROR: 500\r\n") << QList<QByteArray>{};
-  QTest::newRow("equipment error in words") << QByteArray("AT+TEST") << QByteArray("OK")
-                                            << Script{{0, "\r\n+CME ERROR: SIM not inserted\r\n"}} << 0
-                                            << Kind::CmeError << -1
-                                            << QByteArray("\r\n+CME ERROR: SIM not inserted\r\n")
-                                            << QList<QByteArray>{};
-  QTest::newRow("a maker's words for ERROR") << QByteArray("AT+TEST") << QByteArray("OK")
-                                           << Script{{0, "\r\nCOMMAND NOT SUPPORT\r\n"}} << 0 << Kind::Error << -1
-                                           << QByteArray("\r\nCOMMAND NOT SUPPORT\r\n") << QList<QByteArray>{};
+  QTest::newRow("equipment error in words")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\n+CME ERROR: SIM not inserted\r\n"}} << 0
+      << Kind::CmeError << -1 << QByteArray("\r\n+CME ERROR: SIM not inserted\r\n") << QList<QByteArray>{};
+  QTest::newRow("a maker's words for ERROR")
+      << QByteArray("AT+TEST") << QByteArray("OK") << Script{{0, "\r\nCOMMAND NOT SUPPORT\r\n"}} << 0
+      << Kind::Error << -1 << QByteArray("\r\nCOMMAND NOT SUPPORT\r\n") << QList<QByteArray>{};
   QTest::newRow("answer begun, never ended")
-      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n"}} << 26 << Kind::None << -1
-      << QByteArray("\r\n+CSQ: 15,0\r\n") << QList<QByteArray>{};
+      << QByteArray("AT+CSQ") << QByteArray("+CSQ") << Script{{0, "\r\n+CSQ: 15,0\r\n"}} << 26 << Kind::None
+      << -1 << QByteArray("\r\n+CSQ: 15,0\r\n") << QList<QByteArray>{};
   QTest::newRow("silent through the wait: no answer, the late OK is not waited for")
       << QByteArray("AT+TEST") << QByteArray("OK") << Script{{kLate, "\r\nOK\r\n"}} << 26 << Kind::None << -1
       << QByteArray() << QList<QByteArray>{};

@@ -469,27 +469,28 @@ void TestGsmSend::lateAnswers_data() {
   QTest::addColumn<int>("setAside");
   const QString hi = QStringLiteral("Hi");
   QTest::newRow("+CMGS after the wait for the first bytes")
-      << hi << 0 << Script{{kLate, "\r\n+CMGS: 7\r\n\r\nOK\r\n"}} << 5000 << true << 0 << false << QString() << 0;
+      << hi << 0 << Script{{kLate, "\r\n+CMGS: 7\r\n\r\nOK\r\n"}} << 5000 << true << 0 << false << QString()
+      << 0;
   QTest::newRow("first bytes in time, the rest late")
       << hi << 0 << Script{{0, "\r\n+CM"}, {kLate, "GS: 7\r\n\r\nOK\r\n"}} << 5000 << true << 0 << false
       << QString() << 0;
   QTest::newRow("late +CMGS, OK never: the network took it")
       << hi << 0 << Script{{kLate, "\r\n+CMGS: 7\r\n"}} << 2000 << true << 0 << false << QString() << 0;
-  QTest::newRow("late +CMS ERROR")
-      << hi << 0 << Script{{kLate, "\r\n+CMS ERROR: 38\r\n"}} << 5000 << false << 22 << false
-      << QStringLiteral("+CMS ERROR: 38 (network out of order)") << 0;
+  QTest::newRow("late +CMS ERROR") << hi << 0 << Script{{kLate, "\r\n+CMS ERROR: 38\r\n"}} << 5000 << false
+                                   << 22 << false << QStringLiteral("+CMS ERROR: 38 (network out of order)")
+                                   << 0;
   QTest::newRow("late OK without +CMGS") << hi << 0 << Script{{kLate, "\r\nOK\r\n"}} << 5000 << false << 22
-                                          << false << QStringLiteral("\r\nOK\r\n") << 0;
+                                         << false << QStringLiteral("\r\nOK\r\n") << 0;
   QTest::newRow("status report and new message around the answer")
       << hi << 0 << Script{{0, kStatusReport}, {kLate, "\r\n+CMTI: \"SM\",1\r\n\r\n+CMGS: 7\r\n\r\nOK\r\n"}}
       << 5000 << true << 0 << false << QString() << 2;
   const QString silent = QStringLiteral("COM1: no final answer from the modem within 1 s");
-  QTest::newRow("a ring is no answer") << hi << 0 << Script{{0, "\r\nRING\r\n"}} << 1000 << false << 26 << true
-                                       << silent << 1;
+  QTest::newRow("a ring is no answer")
+      << hi << 0 << Script{{0, "\r\nRING\r\n"}} << 1000 << false << 26 << true << silent << 1;
   QTest::newRow("silent to the end") << hi << 0 << Script{} << 1000 << false << 26 << true << silent << 0;
   QTest::newRow("second of three parts answered late: the third waits for it")
-      << QStringLiteral("x").repeated(300) << 1 << Script{{kLate, "\r\n+CMGS: 2\r\n\r\nOK\r\n"}} << 5000 << true
-      << 0 << false << QString() << 0;
+      << QStringLiteral("x").repeated(300) << 1 << Script{{kLate, "\r\n+CMGS: 2\r\n\r\nOK\r\n"}} << 5000
+      << true << 0 << false << QString() << 0;
 }
 
 void TestGsmSend::lateAnswers() {
@@ -538,7 +539,8 @@ void TestGsmSend::refusalNamesTheCmsError_data() {
       "+CMS ERROR: 60 (temporary failure)");
   row("reserved service centre cause counts as FF", false, "\r\n+CMS ERROR: 200\r\n",
       "+CMS ERROR: 200 (unspecified error cause)");
-  row("application specific", false, "\r\n+CMS ERROR: 230\r\n", "+CMS ERROR: 230 (application specific failure)");
+  row("application specific", false, "\r\n+CMS ERROR: 230\r\n",
+      "+CMS ERROR: 230 (application specific failure)");
   row("reserved", false, "\r\n+CMS ERROR: 400\r\n", "+CMS ERROR: 400 (reserved)");
   row("manufacturer specific", false, "\r\n+CMS ERROR: 600\r\n", "+CMS ERROR: 600 (manufacturer specific)");
   row("in words: the modem's own", false, "\r\n+CMS ERROR: SIM not inserted\r\n",
@@ -597,7 +599,8 @@ void TestGsmSend::deviceGone() {
   QCOMPARE(modem_->commands().size(), commands); // no part was tried after the device went
   QCOMPARE(modem_->messages().size(), pdus);
   const QByteArray log = readFile(logName());
-  QCOMPARE(log.count(cp1251::encode(QStringLiteral(": CodeError: %1(%2)\r\n").arg(EIO).arg(SerialError(EIO).text()))),
+  QCOMPARE(log.count(cp1251::encode(
+               QStringLiteral(": CodeError: %1(%2)\r\n").arg(EIO).arg(SerialError(EIO).text()))),
            1);
   // Nothing more is written: the next message fails at once.
   QVERIFY(!send(QStringLiteral("Hi")));
