@@ -1,6 +1,7 @@
 // brisklane-mkdb: creates a contact database, or records which database the program opens.
 //   brisklane-mkdb [--demo] [LOGIN] PATH             create PATH (with a demo group when asked)
 //   brisklane-mkdb --register [LOGIN] PATH           set the per-user "DBName" to PATH
+//   brisklane-mkdb --demo --register [LOGIN] PATH    create PATH with a demo group, then set it
 //   brisklane-mkdb --register-if-unset [LOGIN] PATH  the same, only when "DBName" is empty
 //   brisklane-mkdb --upgrade [LOGIN] PATH            add the tables and columns a newer program needs
 // LOGIN is --user NAME and/or --password (the password is read from standard input, without
@@ -29,6 +30,7 @@ namespace {
 int usage(QTextStream &err) {
   err << "usage: brisklane-mkdb [--demo] [--user NAME] [--password] PATH\n"
          "       brisklane-mkdb --register [--user NAME] [--password] PATH\n"
+         "       brisklane-mkdb --demo --register [--user NAME] [--password] PATH\n"
          "       brisklane-mkdb --register-if-unset [--user NAME] [--password] PATH\n"
          "       brisklane-mkdb --upgrade [--user NAME] [--password] PATH\n"
          "--password reads the password from standard input.\n";
@@ -78,6 +80,24 @@ QString readPassword(QTextStream &err) {
   return QString::fromLocal8Bit(line);
 }
 
+// Records LOCATION as the database the program opens (only when none is set, if asked so).
+int registerLocation(QTextStream &out, const QString &location, const DbLogin &given, bool onlyIfUnset) {
+  const QString current = dbNameSetting();
+  if (onlyIfUnset && !current.isEmpty()) {
+    out << "DBName is already set: " << current << "\n";
+    return 0;
+  }
+  setDbNameSetting(location);
+  setDbLoginSetting(given);
+  out << "DBName set to " << location;
+  if (!given.user.isEmpty())
+    out << ", DBUser to " << given.user;
+  if (!given.password.isEmpty())
+    out << ", DBPassword recorded";
+  out << "\n";
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -111,7 +131,10 @@ int main(int argc, char **argv) {
     else
       path = arg;
   }
-  if (path.isEmpty() || int(demo) + int(registerAlways) + int(registerIfUnset) + int(upgrade) > 1)
+  // Creating a demo database may also record it; every other option stands alone.
+  const bool demoAndRegister = demo && registerAlways;
+  if (path.isEmpty() ||
+      int(demo) + int(registerAlways) + int(registerIfUnset) + int(upgrade) > (demoAndRegister ? 2 : 1))
     return usage(err);
 
   DbLogin given{user, askPassword ? readPassword(err) : QString()};
@@ -121,22 +144,8 @@ int main(int argc, char **argv) {
   }
 
   const QString location = normalizedDbLocation(path);
-  if (registerAlways || registerIfUnset) {
-    const QString current = dbNameSetting();
-    if (registerIfUnset && !current.isEmpty()) {
-      out << "DBName is already set: " << current << "\n";
-      return 0;
-    }
-    setDbNameSetting(location);
-    setDbLoginSetting(given);
-    out << "DBName set to " << location;
-    if (!given.user.isEmpty())
-      out << ", DBUser to " << given.user;
-    if (!given.password.isEmpty())
-      out << ", DBPassword recorded";
-    out << "\n";
-    return 0;
-  }
+  if (registerIfUnset || (registerAlways && !demo))
+    return registerLocation(out, location, given, registerIfUnset);
 
   DbLogin login = DbLogin::defaults();
   if (!given.user.isEmpty())
@@ -163,5 +172,5 @@ int main(int argc, char **argv) {
     return 1;
   }
   out << "Created " << location << (demo ? " with the demo group" : "") << "\n";
-  return 0;
+  return demoAndRegister ? registerLocation(out, location, given, false) : 0;
 }

@@ -128,6 +128,18 @@ private slots:
     QCOMPARE(count(plain, "select count(*) from RB_OPTIONS"), 1);
   }
 
+  // The start-up message without a database recommends this one command.
+  void createsAndRegistersADemo() {
+    const QString path = dir.filePath("registered.fdb");
+    const Run run = mkdb({"--demo", "--register", path}, QDir::rootPath());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(count(path, "select count(*) from CONTACTS"), 5);
+    QCOMPARE(dbNameSetting(), path);
+
+    const QString again = mkdb({"--demo", "--register", path}).err;
+    QVERIFY2(again.contains("exists"), qPrintable(again));
+  }
+
   void neverOverwritesAFile() {
     const QString path = dir.filePath("existing.fdb");
     QFile file(path);
@@ -147,6 +159,8 @@ private slots:
     QTest::newRow("two paths") << QStringList{"a.fdb", "b.fdb"};
     QTest::newRow("unknown option") << QStringList{"--force", "a.fdb"};
     QTest::newRow("both registers") << QStringList{"--register", "--register-if-unset", "a.fdb"};
+    QTest::newRow("demo, register if unset") << QStringList{"--demo", "--register-if-unset", "a.fdb"};
+    QTest::newRow("upgrade and register") << QStringList{"--upgrade", "--register", "a.fdb"};
   }
   void badArgumentsShowTheUsage() {
     QFETCH(QStringList, args);
