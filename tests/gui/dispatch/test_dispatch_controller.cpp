@@ -13,6 +13,7 @@
 #include "gui/message/MessagePage.h"
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
+#include "numbers/OptOutList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,6 +276,22 @@ private slots:
     QVERIFY(controller().startRun());
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, runTimeout);
     QCOMPARE(gateway_->requests().size(), 4);
+  }
+
+  // A run the timer starts leaves out a number on the opt-out list, written another way, and
+  // the summary under the result list counts it.
+  void timerRunLeavesOutTheOptedOut() {
+    OptOutList::add(f_->module->KyvBase, {QStringLiteral("+7 (900) 123-45-02")}, QDateTime::currentDateTime());
+    // The database serves the later cases too.
+    const auto emptyList = qScopeGuard([this] { f_->execute(QStringLiteral("DELETE FROM OPT_OUTS")); });
+    QSignalSpy ended(&controller(), &DispatchController::runEnded);
+    QVERIFY(controller().startRun());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, runTimeout);
+    QCOMPARE(gateway_->requests().size(), 3);
+    for (const ReceivedRequest &r : gateway_->requests())
+      QVERIFY(!r.body.contains("79001234502"));
+    QVERIFY(page().lbRunSummary->text().endsWith(QStringLiteral(u"отказались от рассылки: 1")));
+    QCOMPARE(status(ids_[1]).first(), QVariant(2));
   }
 
   // Closing the main window during a run whose last two messages the gateway never answers:
