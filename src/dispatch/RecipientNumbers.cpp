@@ -27,6 +27,11 @@ void RecipientNumbers::readAhead(const QList<TRecSMS> &recipients) {
     readAhead_.insert(recipients[i].Id, std::move(read[size_t(i)]));
 }
 
+const CheckedNumber *RecipientNumbers::readFor(qint32 contactId) const {
+  const auto found = readAhead_.constFind(contactId);
+  return found == readAhead_.cend() ? nullptr : &found.value();
+}
+
 RecipientNumbers::Verdict RecipientNumbers::check(qint32 contactId, const QString &written) {
   Verdict verdict;
   const auto ahead = readAhead_.find(contactId);

@@ -30,6 +30,8 @@ public:
   // Reads the numbers of the recipients about to leave, half on a helper thread, so that
   // check() finds them read; the order of the run is still check()'s.
   void readAhead(const QList<TRecSMS> &recipients);
+  // The recipient's number as readAhead() read it; null when it was not read.
+  const CheckedNumber *readFor(qint32 contactId) const;
   // Checks a recipient's number; a number that may leave is taken from now on.
   Verdict check(qint32 contactId, const QString &written);
   // A recipient an earlier session of the run already tried: its number is taken.

@@ -104,7 +104,9 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
       parts_.numbers->readAhead(taken);
     const QDateTime stamp = parts_.clock();
     for (const TRecSMS &message : taken) {
-      if (parts_.optOuts && parts_.optOuts->contains(message.Phone)) {
+      const CheckedNumber *read = parts_.numbers ? parts_.numbers->readFor(message.Id) : nullptr;
+      if (parts_.optOuts && (read ? parts_.optOuts->contains(message.Phone, *read)
+                                  : parts_.optOuts->contains(message.Phone))) {
         parts_.recorder.recordOptedOut(message.Id, message.Phone, stamp);
         holdLine(result_line::optedOut(message.Phone));
         ++optedOut;

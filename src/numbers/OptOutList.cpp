@@ -47,6 +47,13 @@ OptOutList OptOutList::load(Attachment &db) {
   return OptOutList(std::move(keys), std::move(numbers));
 }
 
+bool OptOutList::contains(const QString &phone, const CheckedNumber &read) const {
+  if (keys_.isEmpty())
+    return false;
+  const QString key = read.valid ? read.digits() : digitsOf(phone);
+  return !key.isEmpty() && keys_.contains(key);
+}
+
 bool OptOutList::contains(const QString &phone) const {
   if (keys_.isEmpty())
     return false;

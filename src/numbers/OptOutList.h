@@ -28,6 +28,9 @@ public:
   static OptOutList load(Attachment &db);
 
   bool contains(const QString &phone) const;
+  // The same for a number already read for the list's default country: a run reads each
+  // recipient's number once.
+  bool contains(const QString &phone, const CheckedNumber &read) const;
   bool isEmpty() const { return keys_.isEmpty(); }
   qsizetype size() const { return keys_.size(); }
 
