@@ -40,7 +40,8 @@ DispatchPage::DispatchPage(QWidget *parent) : NotifyingPage("TS5", parent) {
 
   auto *journal = new QWidget(this);
   tvRuns = table(journal, "tvRuns",
-                 {"Начало", "Канал", "Состояние", "Текст", "Получателей", "Принято", "Отказано", "Неизвестно", "Доставлено"});
+                 {"Начало", "Канал", "Состояние", "Текст", "Получателей", "Принято", "Отказано", "Неизвестно", "Доставлено",
+                  "Отказались"});
   tvItems = table(journal, "tvItems", {"Контакт", "Телефон", "Состояние", "Ошибка", "Номер сообщения", "Частей",
                                        "Время"});
   butExportRun = ui::button(journal, "butExportRun", "Экспорт в CSV...");

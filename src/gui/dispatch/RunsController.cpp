@@ -70,7 +70,8 @@ void RunsController::reload(qint32 run) {
                            QString::number(s.recipients()), QString::number(s.accepted()),
                            QString::number(s.count(ItemState::Refused)),
                            QString::number(s.count(ItemState::Unknown)),
-                           QString::number(s.count(ItemState::Delivered))});
+                           QString::number(s.count(ItemState::Delivered)),
+                           QString::number(s.count(ItemState::OptedOut))});
     row->setData(0, KeyRole, s.run.id);
     if (s.run.id == run || (run == 0 && !chosen))
       chosen = row;

@@ -12,10 +12,12 @@
 #include "gui/dispatch/RunsController.h"
 #include "gui/message/MessagePage.h"
 #include "gui/sending/SendingPage.h"
+#include "numbers/OptOutList.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +31,8 @@ CannedAnswer accepted(int id) {
 }
 
 constexpr int runTimeout = 60000;
-constexpr int RecipientsColumn = 4, AcceptedColumn = 5, RefusedColumn = 6, UnknownColumn = 7;
+constexpr int RecipientsColumn = 4, AcceptedColumn = 5, RefusedColumn = 6, UnknownColumn = 7,
+              OptedOutColumn = 9;
 
 } // namespace
 
@@ -232,6 +235,17 @@ private slots:
     QCOMPARE(f_->scalar("SELECT STATE FROM DISPATCH_RUNS WHERE ID = :R", {{"R", run}}), QVariant(4));
     QCOMPARE(runCell(UnknownColumn), QStringLiteral("1"));
     QVERIFY(page().tbContinue->isEnabled());
+  }
+
+  // A recipient on the opt-out list: counted in the runs list, and named in the recipients'
+  // list with the state of its own.
+  void optedOutInTheRunsList() {
+    OptOutList::add(f_->module->KyvBase, {QStringLiteral("8 900 123-45-04")}, QDateTime::currentDateTime());
+    const auto emptyList = qScopeGuard([this] { f_->execute(QStringLiteral("DELETE FROM OPT_OUTS")); });
+    click(page().tbStart);
+    QCOMPARE(runCell(OptedOutColumn), QStringLiteral("1"));
+    QCOMPARE(runCell(AcceptedColumn), QStringLiteral("3"));
+    QCOMPARE(page().tvItems->topLevelItem(3)->text(2), QStringLiteral(u"отказ от рассылки"));
   }
 };
 
