@@ -51,25 +51,36 @@ QString TextToUcs2Hex(const QString &text) {
   return out;
 }
 
-Submission build(const QString &text, bool sevenBit, const QString &number, bool flash) {
+Submission build(const QString &text, bool sevenBit, const QString &number, bool flash,
+                 const std::optional<Concatenation> &part) {
+  // Header length 5: element 00 (concatenation, 8-bit reference) of length 3.
+  const QString header = part ? QStringLiteral("050003") + hexByte(part->reference) + hexByte(part->total) +
+                                    hexByte(part->sequence)
+                              : QString();
+  const int headerOctets = int(header.size() / 2);
   QString userData;
   int userDataLength = 0;
   QString coding;
   if (sevenBit) {
     const QByteArray septets = gsm_alphabet::toSeptets(text);
-    userData = PackSeptetValues(septets);
-    userDataLength = int(septets.size());
+    // The header's octets are covered by whole septets (6 octets: 7 septets, one fill bit);
+    // packing that many zero septets first puts the text on the right bit, then the header
+    // replaces their octets.
+    const int headerSeptets = (headerOctets * 8 + 6) / 7;
+    userData = header + PackSeptetValues(QByteArray(headerSeptets, '\0') + septets).mid(header.size());
+    userDataLength = headerSeptets + int(septets.size());
     coding = flash ? QStringLiteral("10") : QStringLiteral("00");
   } else {
-    userData = TextToUcs2Hex(text);
-    userDataLength = int(text.size() * 2);
+    userData = header + TextToUcs2Hex(text);
+    userDataLength = headerOctets + int(text.size() * 2);
     coding = flash ? QStringLiteral("18") : QStringLiteral("08");
   }
-  // SMS-SUBMIT with a relative validity period; the address length counts digits (11 gives 0B);
-  // international number; validity AA (four days).
-  const QString hex = QStringLiteral("001100") + hexByte(int(number.size())) + QStringLiteral("91") +
-                      EncodePhone(number) + QStringLiteral("00") + coding + QStringLiteral("AA") +
-                      hexByte(userDataLength) + userData;
+  // SMS-SUBMIT with a relative validity period (11, or 51 with a user data header); the address
+  // length counts digits (11 gives 0B); international number; validity AA (four days).
+  const QString firstOctet = part ? QStringLiteral("51") : QStringLiteral("11");
+  const QString hex = QStringLiteral("00") + firstOctet + QStringLiteral("00") + hexByte(int(number.size())) +
+                      QStringLiteral("91") + EncodePhone(number) + QStringLiteral("00") + coding +
+                      QStringLiteral("AA") + hexByte(userDataLength) + userData;
   Submission s;
   s.pduText = hex.toLatin1() + kCtrlZ;
   s.length = int(s.pduText.size() / 2 - 1);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace pdu {
 
 // One PDU holds at most this many septets (7-bit) or characters (UCS-2).
@@ -28,8 +30,17 @@ struct Submission {
   QByteArray pduText; // hex text followed by Ctrl-Z
   int length = 0;     // the length for AT+CMGS: octets after the service centre octet
 };
+// One part of a joined message: the user data header's concatenation element (8-bit reference).
+struct Concatenation {
+  quint8 reference = 0; // the same for every part of one message, changed for the next
+  quint8 total = 1;
+  quint8 sequence = 1; // from 1
+};
 // Builds the PDU; the text must fit one PDU of its alphabet and the number must hold 1 to 20
-// digits. The address length field is the number of digits, not of octets.
-Submission build(const QString &text, bool sevenBit, const QString &number, bool flash);
+// digits. The address length field is the number of digits, not of octets. With a part given,
+// the user data starts with the header (TP-UDHI set); 7-bit septets then start after a fill bit,
+// on the septet boundary that follows the header.
+Submission build(const QString &text, bool sevenBit, const QString &number, bool flash,
+                 const std::optional<Concatenation> &part = std::nullopt);
 
 } // namespace pdu

@@ -4,7 +4,10 @@
 #include "gsm/GsmAlphabet.h"
 #include "gsm/ModemReply.h"
 #include "gsm/PduEncoder.h"
+#include "gsm/SmsParts.h"
 #include "gsm/SmsSplit.h"
+
+#include <QRandomGenerator>
 
 namespace {
 
@@ -39,7 +42,9 @@ QString asStoredText(const QString &text) {
 } // namespace
 
 TSendSMS::TSendSMS(quint8 portNumber, const QString &logFileName, std::shared_ptr<WakeUpEvent> wakeUp)
-    : TWorkCom(wakeUp ? std::move(wakeUp) : std::make_shared<WakeUpEvent>()) {
+    : TWorkCom(wakeUp ? std::move(wakeUp) : std::make_shared<WakeUpEvent>()),
+      // A fresh start must not reuse the reference of a message the phone may still be joining.
+      nextReference_(quint8(QRandomGenerator::global()->bounded(256))) {
   if (portNumber == 0)
     CreateSearch(logFileName);
   else
@@ -90,7 +95,9 @@ bool TSendSMS::SubmitPdu() {
   CheckSevenBit();
   const QString text = SevenBit ? MessageText : asStoredText(MessageText);
   const int units = sms_split::unitLength(text, SevenBit);
-  if (units > (SevenBit ? pdu::kMaxSeptets : pdu::kMaxUcs2Chars))
+  // Numbered messages keep to 64 UCS-2 characters; a joined message uses all 70.
+  const int ucs2Limit = LongTexts == LongTextMode::Joined ? sms_parts::kSingleUcs2 : pdu::kMaxUcs2Chars;
+  if (units > (SevenBit ? pdu::kMaxSeptets : ucs2Limit))
     return Refuse(link_error::TextTooLong, {});
   // Anything but digits would corrupt the PDU or, as CR or Ctrl-Z, the dialogue itself.
   const QString number = dialledNumber(DestNumber);
@@ -100,7 +107,7 @@ bool TSendSMS::SubmitPdu() {
   if (RefuseInterrupted())
     return false;
   Purge();
-  const pdu::Submission submission = pdu::build(text, SevenBit, number, Flash);
+  const pdu::Submission submission = pdu::build(text, SevenBit, number, Flash, part_);
   const QByteArray prompt = Exchange("AT+CMGS=" + QByteArray::number(submission.length) + "\r\n", ">");
   if (LastError == link_error::Interrupted)
     return false;
@@ -139,20 +146,31 @@ bool TSendSMS::Send() {
   refusal_ = {};
   if (RefuseInterrupted())
     return false;
-  CheckSevenBit();
-  const QString whole = SevenBit ? MessageText : asStoredText(MessageText);
-  if (sms_split::fitsOneMessage(whole, SevenBit)) {
+  const SmsParts parts = sms_parts::split(MessageText, LongTexts);
+  SevenBit = parts.sevenBit;
+  if (parts.texts.size() == 1) {
+    MessageText = parts.texts.first();
     const bool ok = SubmitPdu();
     if (ok)
       PartsSent = 1;
     return ok;
   }
-  const QStringList slices = sms_split::slices(whole, SevenBit);
-  PartCount = int(slices.size());
+  PartCount = int(parts.texts.size());
+  if (parts.joined && PartCount > 255)
+    return Refuse(link_error::TextTooLong, {}); // the header counts parts in one octet
+  std::optional<pdu::Concatenation> header;
+  if (parts.joined)
+    header = pdu::Concatenation{nextReference_++, quint8(PartCount), 0};
   bool result = true;
   for (int i = 1; i <= PartCount; ++i) {
-    MessageText = sms_split::label(i, PartCount) + slices.at(i - 1);
-    if (SubmitPdu()) {
+    MessageText = parts.texts.at(i - 1);
+    if (header) {
+      header->sequence = quint8(i);
+      part_ = header;
+    }
+    const bool accepted = SubmitPdu();
+    part_.reset();
+    if (accepted) {
       ++PartsSent;
     } else if (DeviceGone() || Interrupted() || Unanswered) {
       return false; // the parts left have nowhere to go, or might overtake one still unanswered

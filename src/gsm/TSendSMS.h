@@ -1,9 +1,13 @@
 #pragma once
 // SMS submission over the link: one text and one number become one or more SMS-SUBMIT PDUs
 // sent with AT+CMGS. The modem must already be in PDU mode; nothing here selects the format.
+#include "gsm/LongTextMode.h"
+#include "gsm/PduEncoder.h"
 #include "gsm/TWorkCom.h"
 
 #include <QString>
+
+#include <optional>
 
 class TSendSMS : public TWorkCom {
 public:
@@ -34,6 +38,8 @@ public:
   // parentheses of a written number are dropped when it is sent. Anything else is refused.
   QString DestNumber;
   bool Flash = false;
+  // A text longer than one SMS: numbered separate messages, or one joined message.
+  LongTextMode LongTexts = LongTextMode::Numbered;
   qint32 PartCount = 0;
   qint32 PartsSent = 0; // parts the modem accepted
   bool SevenBit = true;
@@ -48,5 +54,7 @@ public:
 
 private:
   bool Refuse(quint8 code, const QString &answer, const AtFinalResult &final = {});
-  AtFinalResult refusal_; // how the modem ended its answer to the last refusal
+  AtFinalResult refusal_;                  // how the modem ended its answer to the last refusal
+  std::optional<pdu::Concatenation> part_; // the header of the joined part being submitted
+  quint8 nextReference_;                   // of the next joined message
 };

@@ -2,6 +2,7 @@
 #include "GoldenFile.h"
 #include "gsm/GsmAlphabet.h"
 #include "gsm/PduEncoder.h"
+#include "gsm/SmsParts.h"
 #include "gsm/SmsSplit.h"
 
 #include <QtTest>
@@ -22,6 +23,10 @@ private slots:
   void slices_data();
   void slices();
   void escapeNeverSplit();
+  void goldenJoinedPart_data();
+  void goldenJoinedPart();
+  void exactCount_data();
+  void exactCount();
 };
 
 void TestGsmEncoding::encodePhone_data() {
@@ -223,6 +228,93 @@ void TestGsmEncoding::escapeNeverSplit() {
   QCOMPARE(parts.at(0), QStringLiteral("a").repeated(134));
   QVERIFY(parts.at(1).startsWith(QLatin1Char('[')));
   QCOMPARE(sms_split::label(3, 12), QStringLiteral("(3/12)"));
+}
+
+void TestGsmEncoding::goldenJoinedPart_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("flash");
+  QTest::addColumn<int>("reference");
+  QTest::addColumn<int>("total");
+  QTest::addColumn<int>("sequence");
+  QTest::addColumn<QString>("golden");
+  // The septets start after one fill bit, on the septet boundary that follows the header.
+  QTest::newRow("7-bit part") << "Hello" << false << 0x2A << 2 << 1 << "submit/joined_gsm_part.bin";
+  QTest::newRow("7-bit flash part with an escape")
+      << "[a" << true << 0x0F << 3 << 2 << "submit/joined_gsm_escape.bin";
+  QTest::newRow("UCS-2 last part") << u"Да"_qs << false << 0xFF << 3 << 3 << "submit/joined_ucs2_part.bin";
+}
+
+void TestGsmEncoding::goldenJoinedPart() {
+  QFETCH(QString, text);
+  QFETCH(bool, flash);
+  QFETCH(int, reference);
+  QFETCH(int, total);
+  QFETCH(int, sequence);
+  QFETCH(QString, golden);
+  const pdu::Concatenation part{quint8(reference), quint8(total), quint8(sequence)};
+  const pdu::Submission s =
+      pdu::build(text, gsm_alphabet::isGsmText(text), QStringLiteral("71234567890"), flash, part);
+  QCOMPARE("AT+CMGS=" + QByteArray::number(s.length) + "\r\n" + s.pduText, goldenBytes(golden));
+}
+
+void TestGsmEncoding::exactCount_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("numbered");
+  QTest::addColumn<int>("joined");
+  QTest::addColumn<QList<int>>("joinedUnits"); // septets (7-bit) or characters of each joined part
+  const QString a = QStringLiteral("a");
+  const QString d = QStringLiteral(u"д");
+  using L = QList<int>;
+  QTest::newRow("empty") << QString() << 1 << 1 << L{0};
+  QTest::newRow("7-bit 140") << a.repeated(140) << 1 << 1 << L{140};
+  QTest::newRow("7-bit 141") << a.repeated(141) << 2 << 1 << L{141};
+  QTest::newRow("7-bit 153") << a.repeated(153) << 2 << 1 << L{153};
+  QTest::newRow("7-bit 154") << a.repeated(154) << 2 << 1 << L{154};
+  QTest::newRow("7-bit 160") << a.repeated(160) << 2 << 1 << L{160};
+  QTest::newRow("7-bit 161") << a.repeated(161) << 2 << 2 << L{153, 8};
+  QTest::newRow("7-bit 306") << a.repeated(306) << 3 << 2 << L{153, 153};
+  QTest::newRow("7-bit 307") << a.repeated(307) << 3 << 3 << L{153, 153, 1};
+  // Extension characters take two septets and never straddle two parts.
+  QTest::newRow("euro as septets 159-160") << a.repeated(158) + u"€"_qs << 2 << 1 << L{160};
+  QTest::newRow("euro as septets 160-161") << a.repeated(159) + u"€"_qs << 2 << 2 << L{153, 8};
+  QTest::newRow("bracket on the boundary: 306 septets, three parts")
+      << a.repeated(152) + "{" + a.repeated(152) << 3 << 3 << L{152, 153, 1};
+  QTest::newRow("bracket before the boundary: 306 septets, two parts")
+      << a.repeated(151) + "[" + a.repeated(153) << 3 << 2 << L{153, 153};
+  QTest::newRow("brackets ]} at both boundaries")
+      << a.repeated(152) + "]" + a.repeated(150) + "}" + a << 3 << 3 << L{152, 152, 3};
+  QTest::newRow("70 brackets: 140 septets") << QStringLiteral("[").repeated(70) << 1 << 1 << L{140};
+  QTest::newRow("81 brackets: 162 septets") << QStringLiteral("[").repeated(81) << 2 << 2 << L{152, 10};
+  QTest::newRow("Cyrillic 64") << d.repeated(64) << 1 << 1 << L{64};
+  QTest::newRow("Cyrillic 65") << d.repeated(65) << 2 << 1 << L{65};
+  QTest::newRow("Cyrillic 70") << d.repeated(70) << 2 << 1 << L{70};
+  QTest::newRow("Cyrillic 71") << d.repeated(71) << 2 << 2 << L{67, 4};
+  QTest::newRow("Cyrillic 134") << d.repeated(134) << 3 << 2 << L{67, 67};
+  QTest::newRow("Cyrillic 135") << d.repeated(135) << 3 << 3 << L{67, 67, 1};
+  // One Cyrillic letter sends the whole text in UCS-2, where € and [ count one each.
+  QTest::newRow("mixed 70 with euro and brackets") << u"€[]{}"_qs + a.repeated(64) + d << 2 << 1 << L{70};
+  QTest::newRow("mixed 71") << d + a.repeated(70) << 2 << 2 << L{67, 4};
+  QTest::newRow("7-bit 1215 / 1216") << a.repeated(1216) << 10 << 8 << (L(7, 153) << 145);
+}
+
+void TestGsmEncoding::exactCount() {
+  QFETCH(QString, text);
+  QFETCH(int, numbered);
+  QFETCH(int, joined);
+  QFETCH(QList<int>, joinedUnits);
+  QCOMPARE(sms_parts::count(text, LongTextMode::Numbered), numbered);
+  QCOMPARE(sms_parts::count(text, LongTextMode::Joined), joined);
+  const SmsParts parts = sms_parts::split(text, LongTextMode::Joined);
+  QCOMPARE(parts.joined, joined > 1);
+  QList<int> units;
+  for (const QString &t : parts.texts)
+    units.append(sms_split::unitLength(t, parts.sevenBit));
+  QCOMPARE(units, joinedUnits);
+  QCOMPARE(parts.texts.join(QString()), text);
+  // Numbered parts are the labelled slices the sender submits.
+  const SmsParts labelled = sms_parts::split(text, LongTextMode::Numbered);
+  if (numbered > 1)
+    QVERIFY(labelled.texts.last().startsWith(sms_split::label(numbered, numbered)));
 }
 
 QTEST_GUILESS_MAIN(TestGsmEncoding)

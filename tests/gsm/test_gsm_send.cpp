@@ -4,6 +4,7 @@
 #include "ModemSimulator.h"
 #include "common/Cp1251.h"
 #include "gsm/SerialPort.h"
+#include "gsm/SmsParts.h"
 #include "gsm/TSendSMS.h"
 
 #include <QStringDecoder>
@@ -21,6 +22,82 @@ struct Part {
   QString text;
   int coding;
 };
+
+// A received PDU read as a phone reads it: the concatenation element of its user data
+// header, if any, and the text after the header.
+struct JoinedPart {
+  bool headerFlag = false; // TP-UDHI
+  int reference = -1;
+  int total = 0;
+  int sequence = 0;
+  int coding = 0;
+  int units = 0; // septets or UCS-2 characters of the text
+  QString text;
+};
+
+QChar fromSeptet(int value, bool escaped) {
+  if (escaped) {
+    static const QMap<int, QChar> extension{
+        {0x3C, u'['}, {0x3E, u']'}, {0x28, u'{'}, {0x29, u'}'}, {0x65, QChar(0x20AC)}};
+    return extension.value(value, u'?');
+  }
+  // Letters, digits and the blank have their ASCII codes in the default alphabet.
+  return value == 0 ? QChar(u'@') : QChar(char16_t(value));
+}
+
+JoinedPart readPart(const QByteArray &pdu) {
+  JoinedPart p;
+  qsizetype pos = 0;
+  auto octet = [&pdu, &pos] {
+    const int v = pdu.mid(pos, 2).toInt(nullptr, 16);
+    pos += 2;
+    return v;
+  };
+  octet(); // service centre length
+  p.headerFlag = (octet() & 0x40) != 0;
+  octet(); // message reference
+  const int digits = octet();
+  octet(); // type of address
+  pos += (digits + 1) / 2 * 2;
+  octet(); // protocol identifier
+  p.coding = octet();
+  octet(); // validity period
+  const int userDataLength = octet();
+  const QByteArray data = QByteArray::fromHex(pdu.mid(pos));
+  int headerOctets = 0;
+  if (p.headerFlag) {
+    headerOctets = quint8(data.at(0)) + 1;
+    for (int i = 1; i + 1 < headerOctets; i += 2 + quint8(data.at(i + 1)))
+      if (data.at(i) == 0 && data.at(i + 1) == 3) {
+        p.reference = quint8(data.at(i + 2));
+        p.total = quint8(data.at(i + 3));
+        p.sequence = quint8(data.at(i + 4));
+      }
+  }
+  if (p.coding & 0x08) {
+    for (int i = headerOctets; i + 1 < data.size(); i += 2)
+      p.text += QChar(char16_t((quint8(data.at(i)) << 8) | quint8(data.at(i + 1))));
+    p.units = int(p.text.size());
+    return p;
+  }
+  // The text starts on the first septet boundary after the header.
+  bool escaped = false;
+  for (int k = (headerOctets * 8 + 6) / 7; k < userDataLength; ++k) {
+    const int bit = k * 7;
+    int v = quint8(data.at(bit / 8)) >> (bit % 8);
+    if (bit % 8 > 1)
+      v |= quint8(data.at(bit / 8 + 1)) << (8 - bit % 8);
+    v &= 0x7F;
+    ++p.units;
+    if (v == 0x1B && !escaped) {
+      escaped = true;
+      continue;
+    }
+    p.text += fromSeptet(v, escaped);
+    escaped = false;
+  }
+  return p;
+}
 } // namespace
 Q_DECLARE_METATYPE(Part)
 Q_DECLARE_METATYPE(QList<Part>)
@@ -55,6 +132,9 @@ private slots:
   void refusalNamesTheCmsError_data();
   void refusalNamesTheCmsError();
   void deviceGone_data();
+  void joinedParts_data();
+  void joinedParts();
+  void joinedMessagesTakeNewReferences();
   void deviceGone();
 
 private:
@@ -607,6 +687,70 @@ void TestGsmSend::deviceGone() {
   QVERIFY(!link_->PduWritten);
   QCOMPARE(link_->Exchange("AT\r\n", "OK"), QByteArray());
   QCOMPARE(int(link_->LastError), 26);
+}
+
+void TestGsmSend::joinedParts_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QList<int>>("units"); // septets or characters of each part's text
+  QTest::addColumn<int>("coding");
+  const QString a = QStringLiteral("a"), d = QStringLiteral(u"д");
+  QTest::newRow("7-bit 160: one message without header") << a.repeated(160) << QList<int>{160} << 0;
+  QTest::newRow("7-bit 161: 153 + 8") << a.repeated(161) << QList<int>{153, 8} << 0;
+  QTest::newRow("euro on the boundary goes whole into the second part")
+      << a.repeated(152) + u"€ab"_qs + a.repeated(200) << QList<int>{152, 153, 51} << 0;
+  QTest::newRow("brackets throughout")
+      << QStringLiteral("x[y]z{w}").repeated(40) << QList<int>{153, 153, 153, 21} << 0;
+  QTest::newRow("Cyrillic 70: one message") << d.repeated(70) << QList<int>{70} << 8;
+  QTest::newRow("Cyrillic 150: 67 + 67 + 16") << d.repeated(150) << QList<int>{67, 67, 16} << 8;
+  QTest::newRow("mixed: all parts UCS-2 while Cyrillic is in them")
+      << d.repeated(100) + u" €[]"_qs << QList<int>{67, 37} << 8;
+}
+
+void TestGsmSend::joinedParts() {
+  QFETCH(QString, text);
+  QFETCH(QList<int>, units);
+  QFETCH(int, coding);
+  link_->LongTexts = LongTextMode::Joined;
+  QVERIFY(send(text));
+  const QList<ModemSimulator::Message> got = modem_->messages();
+  QCOMPARE(got.size(), units.size());
+  QCOMPARE(link_->PartsSent, int(units.size()));
+  QCOMPARE(sms_parts::count(text, LongTextMode::Joined), int(units.size()));
+  QString joined;
+  QList<int> gotUnits;
+  const int total = int(units.size());
+  int reference = -1;
+  for (int i = 0; i < total; ++i) {
+    const JoinedPart p = readPart(got.at(i).pdu);
+    QCOMPARE(p.headerFlag, total > 1);
+    QCOMPARE(p.coding, coding);
+    if (total > 1) {
+      if (i == 0)
+        reference = p.reference;
+      QCOMPARE(p.reference, reference);
+      QCOMPARE(p.total, total);
+      QCOMPARE(p.sequence, i + 1);
+    }
+    gotUnits.append(p.units);
+    joined += p.text;
+  }
+  QCOMPARE(gotUnits, units);
+  QCOMPARE(joined, text);
+}
+
+void TestGsmSend::joinedMessagesTakeNewReferences() {
+  link_->LongTexts = LongTextMode::Joined;
+  QList<int> references;
+  for (int n = 0; n < 3; ++n) {
+    modem_->clearRecord();
+    QVERIFY(send(QStringLiteral("b").repeated(200)));
+    const QList<ModemSimulator::Message> got = modem_->messages();
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(readPart(got.at(0).pdu).reference, readPart(got.at(1).pdu).reference);
+    references.append(readPart(got.at(0).pdu).reference);
+  }
+  QVERIFY(references.at(0) != references.at(1));
+  QVERIFY(references.at(1) != references.at(2));
 }
 
 QTEST_GUILESS_MAIN(TestGsmSend)

@@ -1,0 +1,61 @@
+#include "gsm/SmsParts.h"
+#include "common/Cp1251.h"
+#include "gsm/GsmAlphabet.h"
+#include "gsm/SmsSplit.h"
+
+namespace {
+
+// Greedy slices of at most `limit` units; an extension character (two septets) is never
+// parted from its escape.
+QStringList cut(const QString &text, bool sevenBit, int limit) {
+  QStringList out;
+  qsizetype start = 0;
+  int used = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int w = sevenBit ? gsm_alphabet::septetCount(text.at(i)) : 1;
+    if (used + w > limit) {
+      out.append(text.mid(start, i - start));
+      start = i;
+      used = 0;
+    }
+    used += w;
+  }
+  if (start < text.size())
+    out.append(text.mid(start));
+  return out;
+}
+
+} // namespace
+
+namespace sms_parts {
+
+SmsParts split(const QString &text, LongTextMode mode) {
+  SmsParts parts;
+  parts.sevenBit = gsm_alphabet::isGsmText(text);
+  const QString whole = parts.sevenBit ? text : cp1251::decode(cp1251::encode(text));
+  if (mode == LongTextMode::Numbered) {
+    if (sms_split::fitsOneMessage(whole, parts.sevenBit)) {
+      parts.texts.append(whole);
+      return parts;
+    }
+    const QStringList slices = sms_split::slices(whole, parts.sevenBit);
+    const int n = int(slices.size());
+    for (int i = 1; i <= n; ++i)
+      parts.texts.append(sms_split::label(i, n) + slices.at(i - 1));
+    return parts;
+  }
+  const int units = sms_split::unitLength(whole, parts.sevenBit);
+  if (units <= (parts.sevenBit ? kSingleSeptets : kSingleUcs2)) {
+    parts.texts.append(whole);
+    return parts;
+  }
+  parts.joined = true;
+  parts.texts = cut(whole, parts.sevenBit, parts.sevenBit ? kJoinedSeptets : kJoinedUcs2);
+  return parts;
+}
+
+int count(const QString &text, LongTextMode mode) {
+  return int(split(text, mode).texts.size());
+}
+
+} // namespace sms_parts
