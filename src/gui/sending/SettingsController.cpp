@@ -119,8 +119,6 @@ void SettingsController::showRow() {
   page_->cbxPhoneForm->setCurrentIndex(options.value(QStringLiteral("PHONEFORM")).toInt() == 1 ? 1 : 0);
   page_->edQuietFrom->setText(text("QUIETFROM"));
   page_->edQuietTo->setText(text("QUIETTO"));
-  page_->edCountry->setText(text("COUNTRY"));
-  page_->cbxPhoneForm->setCurrentIndex(options.value(QStringLiteral("PHONEFORM")).toInt() == 1 ? 1 : 0);
   page_->DBEdit4->setText(text("EMLOGIN"));
   page_->DBEdit5->setText(text("EMPASS"));
   page_->DBEdit6->setText(text("EMPOP"));
