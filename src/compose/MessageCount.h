@@ -1,30 +1,19 @@
 #pragma once
-// Message parts as the count shows them: 64 characters a part for Cyrillic text, 140 once
-// transliterated (deliberately below the network's 70 and 160, leaving room for the
-// numbering of long messages). Lengths are in cp1251 characters.
+// The number of SMS the messages take, exactly as the modem sends them: GSM 7-bit septets
+// (an extension character takes two) or UCS-2 characters, split as the long-text mode in use
+// splits them. The count and the sender share one function (sms_parts::count).
 #include "common/MasNameValue.h"
+#include "gsm/LongTextMode.h"
 
-#include <QStringView>
+#include <QString>
 #include <QtGlobal>
 
 namespace message_count {
 
-constexpr int CyrillicPart = 64;
-constexpr int LatinPart = 140;
-
-inline int partSize(bool transliterated) {
-  return transliterated ? LatinPart : CyrillicPart;
-}
-
-// 1 for a text that fits one part (an empty one too), otherwise length / size rounded up.
-qint64 partsOf(qsizetype length, int size);
-
-// Parts of one message text. A transliterated text that goes out in the GSM alphabet is
-// counted in septets, as the modem splits it (an extension character such as "[" takes two);
-// any other text in characters.
-qint64 partsOfText(QStringView text, bool transliterated);
+// Parts of one message text, as it goes out (already transliterated where it is to be).
+qint64 partsOfText(const QString &text, LongTextMode mode);
 
 // The parts of every message together.
-qint64 totalParts(const TMasSMS &messages, bool transliterated);
+qint64 totalParts(const TMasSMS &messages, LongTextMode mode);
 
 } // namespace message_count

@@ -58,4 +58,18 @@ int count(const QString &text, LongTextMode mode) {
   return int(split(text, mode).texts.size());
 }
 
+qint64 countUnits(qint64 units, bool sevenBit, LongTextMode mode) {
+  auto ceilDiv = [units](qint64 size) { return (units + size - 1) / size; };
+  if (mode == LongTextMode::Joined) {
+    if (units <= (sevenBit ? kSingleSeptets : kSingleUcs2))
+      return 1;
+    return ceilDiv(sevenBit ? kJoinedSeptets : kJoinedUcs2);
+  }
+  if (units <= (sevenBit ? sms_split::kSingleSeptets : sms_split::kSingleUcs2))
+    return 1;
+  const sms_split::SliceLengths lengths = sevenBit ? sms_split::kSevenBit : sms_split::kUcs2;
+  const qint64 upToNine = ceilDiv(lengths.upToNine);
+  return upToNine <= sms_split::kMaxOneDigitParts ? upToNine : ceilDiv(lengths.fromTen);
+}
+
 } // namespace sms_parts

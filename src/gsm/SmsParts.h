@@ -25,5 +25,8 @@ constexpr int kSingleUcs2 = 70;
 SmsParts split(const QString &text, LongTextMode mode);
 // The number of SMS the text takes: split(text, mode).texts.size().
 int count(const QString &text, LongTextMode mode);
+// The same number for a text of `units` septets or characters in which no character takes
+// two septets, without the text: for counters that keep running totals of a long text.
+qint64 countUnits(qint64 units, bool sevenBit, LongTextMode mode);
 
 } // namespace sms_parts

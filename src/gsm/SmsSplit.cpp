@@ -3,16 +3,7 @@
 
 namespace {
 
-constexpr int kSingleSeptets = 140;
-constexpr int kSingleUcs2 = 64;
-constexpr int kMaxOneDigitParts = 9;
-
-struct SliceLengths {
-  int upToNine;
-  int fromTen;
-};
-constexpr SliceLengths kSevenBit{135, 133};
-constexpr SliceLengths kUcs2{59, 57};
+using namespace sms_split;
 
 int weight(QChar c, bool sevenBit) {
   return sevenBit ? gsm_alphabet::septetCount(c) : 1;

@@ -10,6 +10,17 @@
 
 namespace sms_split {
 
+// One message without a label; slice lengths while the total has one digit, and from ten on.
+constexpr int kSingleSeptets = 140;
+constexpr int kSingleUcs2 = 64;
+constexpr int kMaxOneDigitParts = 9;
+struct SliceLengths {
+  int upToNine;
+  int fromTen;
+};
+constexpr SliceLengths kSevenBit{135, 133};
+constexpr SliceLengths kUcs2{59, 57};
+
 // Septets of a 7-bit text, characters of a UCS-2 text.
 int unitLength(QStringView text, bool sevenBit);
 // Septets of a text that goes out in the GSM alphabet; nullopt for a text that goes out in

@@ -58,8 +58,6 @@ private slots:
   void refusedTranslitTableMakesNoMessage();
   void databaseErrorPropagates();
 
-  void parts_data();
-  void parts();
   void partsOfText_data();
   void partsOfText();
   void totalPartsAddsEveryMessage();
@@ -226,65 +224,49 @@ void TestFormText::databaseErrorPropagates() {
   QCOMPARE(FormText(f->db, "x", "SELECT ID FROM CONTACTS WHERE ID = 1", languageWith({}), false).size(), 1);
 }
 
-void TestFormText::parts_data() {
-  QTest::addColumn<int>("length");
-  QTest::addColumn<bool>("translit");
-  QTest::addColumn<int>("parts");
-  QTest::newRow("empty") << 0 << false << 1;
-  QTest::newRow("64 Cyrillic") << 64 << false << 1;
-  QTest::newRow("65 Cyrillic") << 65 << false << 2;
-  QTest::newRow("128 Cyrillic") << 128 << false << 2;
-  QTest::newRow("129 Cyrillic") << 129 << false << 3;
-  QTest::newRow("140 translit") << 140 << true << 1;
-  QTest::newRow("141 translit") << 141 << true << 2;
-  QTest::newRow("280 translit") << 280 << true << 2;
-  QTest::newRow("65 translit") << 65 << true << 1;
-}
-
-void TestFormText::parts() {
-  QFETCH(int, length);
-  QFETCH(bool, translit);
-  QFETCH(int, parts);
-  QCOMPARE(message_count::partsOf(length, message_count::partSize(translit)), qint64(parts));
-}
-
 void TestFormText::partsOfText_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<bool>("translit");
-  QTest::addColumn<int>("parts");
+  QTest::addColumn<int>("numbered");
+  QTest::addColumn<int>("joined");
   const QString a = QStringLiteral("a");
-  QTest::newRow("bracket takes two septets: 141") << a.repeated(139) + "[" << true << 2;
-  QTest::newRow("bracket within 140 septets") << a.repeated(138) + "[" << true << 1;
-  QTest::newRow("euro takes two septets") << a.repeated(139) + QStringLiteral(u"€") << true << 2;
-  QTest::newRow("280 septets of 140 brackets") << QStringLiteral("[").repeated(140) << true << 2;
-  QTest::newRow("281 septets") << a + QStringLiteral("[").repeated(140) << true << 3;
-  QTest::newRow("tab is one septet") << a.repeated(139) + "\t" << true << 1;
-  QTest::newRow("grave accent is one septet") << a.repeated(139) + "`" << true << 1;
-  // Outside the GSM alphabet the count stays in characters.
-  QTest::newRow("guillemet left by the table: characters")
-      << a.repeated(139) + QStringLiteral(u"«") << true << 1;
-  QTest::newRow("not transliterated: characters") << a.repeated(63) + "[" << false << 1;
-  QTest::newRow("empty") << QString() << true << 1;
+  const QString zh = QStringLiteral(u"ж");
+  QTest::newRow("empty") << QString() << 1 << 1;
+  QTest::newRow("64 Cyrillic") << zh.repeated(64) << 1 << 1;
+  QTest::newRow("65 Cyrillic") << zh.repeated(65) << 2 << 1;
+  // Numbered slices hold 59 characters: 128 is three parts, not two of 64.
+  QTest::newRow("128 Cyrillic") << zh.repeated(128) << 3 << 2;
+  QTest::newRow("140 Latin") << a.repeated(140) << 1 << 1;
+  QTest::newRow("141 Latin") << a.repeated(141) << 2 << 1;
+  QTest::newRow("bracket takes two septets: 141") << a.repeated(139) + "[" << 2 << 1;
+  QTest::newRow("bracket within 140 septets") << a.repeated(138) + "[" << 1 << 1;
+  QTest::newRow("euro takes two septets") << a.repeated(139) + QStringLiteral(u"€") << 2 << 1;
+  // Slices never part an escape from its character: 67 brackets fill a numbered slice.
+  QTest::newRow("280 septets of 140 brackets") << QStringLiteral("[").repeated(140) << 3 << 2;
+  QTest::newRow("tab is one septet") << a.repeated(139) + "\t" << 1 << 1;
+  QTest::newRow("grave accent is one septet") << a.repeated(139) + "`" << 1 << 1;
+  // Outside the GSM alphabet the text goes in UCS-2 and counts in characters.
+  QTest::newRow("guillemet: UCS-2") << a.repeated(69) + QStringLiteral(u"«") << 2 << 1;
 }
 
 void TestFormText::partsOfText() {
   QFETCH(QString, text);
-  QFETCH(bool, translit);
-  QFETCH(int, parts);
-  QCOMPARE(message_count::partsOfText(text, translit), qint64(parts));
-  // A transliterated 7-bit text counted as one part is one message for the modem, and back.
-  if (translit && gsm_alphabet::isGsmText(text))
-    QCOMPARE(sms_split::fitsOneMessage(text, true), parts == 1);
+  QFETCH(int, numbered);
+  QFETCH(int, joined);
+  QCOMPARE(message_count::partsOfText(text, LongTextMode::Numbered), qint64(numbered));
+  QCOMPARE(message_count::partsOfText(text, LongTextMode::Joined), qint64(joined));
+  // A text counted as one part is one message for the modem, and back.
+  const bool seven = gsm_alphabet::isGsmText(text);
+  QCOMPARE(sms_split::fitsOneMessage(text, seven), numbered == 1);
 }
 
 void TestFormText::totalPartsAddsEveryMessage() {
   const TMasSMS sms{{QString(65, u'ж'), {}, 1}, {QString(), {}, 2}, {QString(64, u'ж'), {}, 3}};
-  QCOMPARE(message_count::totalParts(sms, false), qint64(4));
-  QCOMPARE(message_count::totalParts(sms, true), qint64(3));
-  QCOMPARE(message_count::totalParts({}, false), qint64(0));
-  const TMasSMS latin{{QString(139, u'a') + u'[', {}, 1}, {QString(140, u'a'), {}, 2}};
-  QCOMPARE(message_count::totalParts(latin, true), qint64(3));
-  QCOMPARE(message_count::totalParts(latin, false), qint64(6));
+  QCOMPARE(message_count::totalParts(sms, LongTextMode::Numbered), qint64(4));
+  QCOMPARE(message_count::totalParts(sms, LongTextMode::Joined), qint64(3));
+  QCOMPARE(message_count::totalParts({}, LongTextMode::Numbered), qint64(0));
+  const TMasSMS latin{{QString(139, u'a') + u'[', {}, 1}, {QString(161, u'a'), {}, 2}};
+  QCOMPARE(message_count::totalParts(latin, LongTextMode::Numbered), qint64(4));
+  QCOMPARE(message_count::totalParts(latin, LongTextMode::Joined), qint64(3));
 }
 
 void TestFormText::templateMenuEndsWithFixedItems_data() {

@@ -27,6 +27,7 @@ private slots:
   void goldenJoinedPart();
   void exactCount_data();
   void exactCount();
+  void countWithoutTheTextAgrees();
 };
 
 void TestGsmEncoding::encodePhone_data() {
@@ -315,6 +316,19 @@ void TestGsmEncoding::exactCount() {
   const SmsParts labelled = sms_parts::split(text, LongTextMode::Numbered);
   if (numbered > 1)
     QVERIFY(labelled.texts.last().startsWith(sms_split::label(numbered, numbered)));
+}
+
+void TestGsmEncoding::countWithoutTheTextAgrees() {
+  for (const LongTextMode mode : {LongTextMode::Numbered, LongTextMode::Joined}) {
+    for (int n = 0; n <= 1400; ++n) {
+      const QString latin = QString(n, u'a');
+      QCOMPARE(sms_parts::countUnits(n, true, mode), qint64(sms_parts::count(latin, mode)));
+      if (n <= 700) {
+        const QString cyrillic = QString(n, u'д');
+        QCOMPARE(sms_parts::countUnits(n, false, mode), qint64(sms_parts::count(cyrillic, mode)));
+      }
+    }
+  }
 }
 
 QTEST_GUILESS_MAIN(TestGsmEncoding)

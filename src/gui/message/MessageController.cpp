@@ -10,7 +10,6 @@
 #include "compose/Templates.h"
 #include "compose/Translit.h"
 #include "data/TDModule.h"
-#include "numbers/OptOutList.h"
 #include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
@@ -21,6 +20,7 @@
 #include "gui/message/TFAddTemplate.h"
 #include "gui/message/TFListTemplate.h"
 #include "gui/message/TemplateEditorStatus.h"
+#include "numbers/OptOutList.h"
 #include "select/RecipientSelection.h"
 
 #include <QBoxLayout>
@@ -227,14 +227,19 @@ void MessageController::butPrRefClick() {
 
 void MessageController::butCountClick() {
   WaitCursor wait(dialogs_);
-  const bool translit = page_->cbTranslit->isChecked();
   TMasSMS messages = generate(selection_.countQuery(GetListFields(data().KyvBase)));
   // Numbers on the opt-out list get no message, so they take no part.
   const OptOutList optOuts = OptOutList::load(data().KyvBase);
   messages.removeIf([&optOuts](const TRecSMS &m) { return optOuts.contains(m.Phone); });
-  const qint64 total = message_count::totalParts(messages, translit);
+  const qint64 total = message_count::totalParts(messages, longTexts_);
   dialogs_.message(QStringLiteral("Brisklane"), language_.texts()->stCountSMS + u' ' + QString::number(total),
                    Dialogs::Icon::Information);
+}
+
+void MessageController::setLongTextMode(LongTextMode mode) {
+  longTexts_ = mode;
+  if (status_)
+    status_->setLongTextMode(mode);
 }
 
 void MessageController::cbTranslitClick() {

@@ -7,6 +7,7 @@
 // outputs keep what they showed.
 #include "common/MasNameValue.h"
 #include "compose/RecipientQuery.h"
+#include "gsm/LongTextMode.h"
 
 #include <QObject>
 #include <QPointer>
@@ -50,6 +51,8 @@ public:
   void butPrRefClick();
   void butCountClick();
   void cbTranslitClick();
+  // The long-text mode of the modem in use: the counter and the count button reckon with it.
+  void setLongTextMode(LongTextMode mode);
 
   // What the dispatch reads too: the ticked scope box and the chosen group.
   RecipientScope scope() const;
@@ -83,6 +86,7 @@ private:
   Dialogs &dialogs_;
   CurrentLanguage &language_;
   TemplateEditorStatus *status_ = nullptr;
+  LongTextMode longTexts_ = LongTextMode::Numbered;
   ChunkedTextFill *fill_ = nullptr;
   BackgroundJob *previewJob_ = nullptr; // makes the full preview's messages
 };

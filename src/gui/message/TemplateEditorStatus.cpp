@@ -3,6 +3,7 @@
 #include "common/Cp1251.h"
 #include "compose/MessageCount.h"
 #include "compose/Translit.h"
+#include "gsm/SmsParts.h"
 #include "gsm/SmsSplit.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@ struct LineFigures {
   qint64 septets = 0; // when every character has a GSM septet
   qint64 notGsm = 0;  // 1 when some character has none
   qint64 unencodable = 0;
+  qint64 stored = 0; // characters once stored in cp1251, as a UCS-2 text is counted
 };
 
 // A line's text as the editor's plain text gives it: a no-break space reads as a blank and
@@ -48,6 +50,7 @@ struct TemplateEditorStatus::Totals {
     sum.septets += sign * f.septets;
     sum.notGsm += sign * f.notGsm;
     sum.unencodable += sign * f.unencodable;
+    sum.stored += sign * f.stored;
     lines += sign;
   }
 };
@@ -111,6 +114,8 @@ protected:
     const bool transliterated = translit_->isChecked();
     const QString counted = transliterated ? language_()->translit.apply(text) : text;
     figures.characters = counted.size();
+    figures.stored =
+        figures.unencodable == 0 ? figures.characters : cp1251::decode(cp1251::encode(counted)).size();
     if (const std::optional<int> septets = sms_split::septetLength(counted))
       figures.septets = *septets;
     else
@@ -132,7 +137,7 @@ TemplateEditorStatus::TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *tr
                                            LanguageSource language, QObject *parent)
     : QObject(parent), editor_(editor), translit_(translit), count_(count),
       totals_(std::make_shared<Totals>()),
-      marker_(new Marker(editor->document(), totals_, translit, std::move(language))) {
+      marker_(new Marker(editor->document(), totals_, translit, language)), language_(language) {
   marker_->setParent(this);
   connect(editor_, &QPlainTextEdit::textChanged, this, &TemplateEditorStatus::update);
   connect(translit_, &QCheckBox::toggled, this, &TemplateEditorStatus::refresh);
@@ -142,11 +147,17 @@ TemplateEditorStatus::TemplateEditorStatus(QPlainTextEdit *editor, QCheckBox *tr
 // The lines keep the totals alive for as long as the editor lives on.
 TemplateEditorStatus::~TemplateEditorStatus() = default;
 
-QString TemplateEditorStatus::countText(const QString &text, const TranslitTable *translit) {
+QString TemplateEditorStatus::countText(const QString &text, const TranslitTable *translit,
+                                        LongTextMode mode) {
   // Placeholders stay as typed: the count is that of the template itself.
   const QString counted = translit ? translit->apply(text) : text;
-  const qint64 parts = message_count::partsOfText(counted, translit != nullptr);
+  const qint64 parts = message_count::partsOfText(counted, mode);
   return QStringLiteral("%1 / %2 SMS").arg(counted.size()).arg(parts);
+}
+
+void TemplateEditorStatus::setLongTextMode(LongTextMode mode) {
+  longTexts_ = mode;
+  update();
 }
 
 void TemplateEditorStatus::refresh() {
@@ -160,11 +171,19 @@ void TemplateEditorStatus::update() {
   // The lines are joined by line breaks, which count too.
   const qint64 breaks = std::max<qint64>(totals_->lines - 1, 0);
   const qint64 characters = sum.characters + breaks;
-  qint64 parts = message_count::partsOf(qsizetype(characters), message_count::partSize(transliterated));
-  static const std::optional<int> breakSeptets = sms_split::septetLength(u"\n");
-  if (transliterated && sum.notGsm == 0 && (breaks == 0 || breakSeptets))
-    parts = message_count::partsOf(qsizetype(sum.septets + breaks * breakSeptets.value_or(0)),
-                                   message_count::partSize(true));
+  const bool sevenBit = sum.notGsm == 0;
+  qint64 parts = 0;
+  if (!sevenBit) {
+    parts = sms_parts::countUnits(sum.stored + breaks, false, longTexts_);
+  } else if (sum.septets == sum.characters) {
+    parts = sms_parts::countUnits(sum.septets + breaks, true, longTexts_);
+  } else {
+    // Extension characters move the part boundaries: the whole text is cut as the modem cuts it.
+    QString text = editor_->toPlainText();
+    if (transliterated)
+      text = language_()->translit.apply(text);
+    parts = message_count::partsOfText(text, longTexts_);
+  }
   count_->setText(QStringLiteral("%1 / %2 SMS").arg(characters).arg(parts));
   const bool marked = sum.unencodable > 0;
   count_->setStyleSheet(marked ? QStringLiteral("color: red; font-weight: bold") : QString());

@@ -7,6 +7,7 @@
 // (text block) and only the lines a change touches are looked at again, as the editor
 // lays out only those.
 #include "compose/CurrentLanguage.h"
+#include "gsm/LongTextMode.h"
 
 #include <QObject>
 
@@ -29,9 +30,12 @@ public:
   void refresh();
   // Shows the figures as they stand.
   void update();
+  // Parts are counted as the modem sends a long text in this mode.
+  void setLongTextMode(LongTextMode mode);
   // The count text for a template: "<characters> / <parts> SMS", transliterated with translit
   // when one is given.
-  static QString countText(const QString &text, const TranslitTable *translit);
+  static QString countText(const QString &text, const TranslitTable *translit,
+                           LongTextMode mode = LongTextMode::Numbered);
 
   struct Totals;
 
@@ -42,4 +46,6 @@ private:
   QLabel *count_;
   std::shared_ptr<Totals> totals_;
   Marker *marker_;
+  LanguageSource language_;
+  LongTextMode longTexts_ = LongTextMode::Numbered;
 };

@@ -10,6 +10,7 @@
 #include "data/Query.h"
 #include "data/TDModule.h"
 #include "data/Transaction.h"
+#include "gsm/LongTextMode.h"
 #include "gui/base/FieldNotices.h"
 #include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
@@ -52,6 +53,8 @@ void answerTemplateDialog(const QString &name, bool ok, QString *caption = nullp
   });
 }
 } // namespace
+
+Q_DECLARE_METATYPE(LongTextMode)
 
 class TestMessagePage : public QObject {
   Q_OBJECT
@@ -401,26 +404,41 @@ void TestMessagePage::sampleIsFirstContactWhateverScope() {
 void TestMessagePage::countShowsTotalParts_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("translit");
+  QTest::addColumn<LongTextMode>("mode");
   QTest::addColumn<int>("total");
   const QString z = QStringLiteral("z");
   const QString zh = QStringLiteral(u"ж");
-  // three contacts in all groups
-  QTest::newRow("64 Cyrillic") << zh.repeated(64) << false << 3;
-  QTest::newRow("65 Cyrillic") << zh.repeated(65) << false << 6;
-  QTest::newRow("128 Cyrillic") << zh.repeated(128) << false << 6;
-  QTest::newRow("140 transliterated") << z.repeated(140) << true << 3;
-  QTest::newRow("141 transliterated") << z.repeated(141) << true << 6;
-  // The modem sends a transliterated text in the GSM alphabet, where "[" takes two septets.
-  QTest::newRow("140 transliterated with a bracket: 141 septets") << z.repeated(139) + "[" << true << 6;
-  QTest::newRow("139 transliterated with a bracket: 140 septets") << z.repeated(138) + "[" << true << 3;
-  QTest::newRow("140 transliterated with a tab: sent as a blank") << z.repeated(139) + "\t" << true << 3;
-  QTest::newRow("64 Cyrillic with a bracket: characters") << zh.repeated(63) + "[" << false << 3;
+  const LongTextMode numbered = LongTextMode::Numbered;
+  const LongTextMode joined = LongTextMode::Joined;
+  // three contacts in all groups; numbered parts hold 135 septets or 59 characters
+  QTest::newRow("64 Cyrillic") << zh.repeated(64) << false << numbered << 3;
+  QTest::newRow("65 Cyrillic") << zh.repeated(65) << false << numbered << 6;
+  QTest::newRow("128 Cyrillic: three numbered parts") << zh.repeated(128) << false << numbered << 9;
+  QTest::newRow("140 transliterated") << z.repeated(140) << true << numbered << 3;
+  QTest::newRow("141 transliterated") << z.repeated(141) << true << numbered << 6;
+  QTest::newRow("141 Latin untransliterated: septets too") << z.repeated(141) << false << numbered << 6;
+  // The modem sends a Latin text in the GSM alphabet, where "[" takes two septets.
+  QTest::newRow("140 transliterated with a bracket: 141 septets")
+      << z.repeated(139) + "[" << true << numbered << 6;
+  QTest::newRow("139 transliterated with a bracket: 140 septets")
+      << z.repeated(138) + "[" << true << numbered << 3;
+  QTest::newRow("140 transliterated with a tab: sent as a blank")
+      << z.repeated(139) + "\t" << true << numbered << 3;
+  QTest::newRow("64 Cyrillic with a bracket: characters") << zh.repeated(63) + "[" << false << numbered << 3;
+  QTest::newRow("joined: 160 Latin") << z.repeated(160) << false << joined << 3;
+  QTest::newRow("joined: 161 Latin") << z.repeated(161) << false << joined << 6;
+  QTest::newRow("joined: bracket across 153")
+      << z.repeated(152) + "[" + z.repeated(152) << false << joined << 9;
+  QTest::newRow("joined: 70 Cyrillic") << zh.repeated(70) << false << joined << 3;
+  QTest::newRow("joined: 71 Cyrillic") << zh.repeated(71) << false << joined << 6;
 }
 
 void TestMessagePage::countShowsTotalParts() {
   QFETCH(QString, text);
   QFETCH(bool, translit);
+  QFETCH(LongTextMode, mode);
   QFETCH(int, total);
+  c->setLongTextMode(mode);
   page->mmTemplate->setPlainText(text);
   page->cbTranslit->setChecked(translit);
   c->butCountClick();
@@ -429,6 +447,7 @@ void TestMessagePage::countShowsTotalParts() {
   auto *count = page->findChild<QLabel *>("lbCount");
   QVERIFY(count);
   QCOMPARE(count->text(), QStringLiteral("%1 / %2 SMS").arg(text.size()).arg(total / 3));
+  c->setLongTextMode(LongTextMode::Numbered);
 }
 
 void TestMessagePage::previewFollowsTheChosenGroup() {
