@@ -4,6 +4,7 @@
 #include "common/Dialogs.h"
 #include "data/DataSet.h"
 #include "gui/base/Guarded.h"
+#include "gui/base/Widgets.h"
 #include "numbers/OptOutList.h"
 
 #include <QAction>
@@ -37,16 +38,13 @@ QString decoded(const QByteArray &bytes) {
 OptOutController::OptOutController(QTableView &grid, DataSet &contacts, Attachment &db, Dialogs &dialogs,
                                    QObject *parent)
     : QObject(parent), grid_(grid), contacts_(contacts), db_(db), dialogs_(dialogs) {
-  actOptOut = new QAction(QStringLiteral(u"Отказ от рассылки"), &grid);
-  actOptOut->setObjectName(QStringLiteral("actOptOut"));
-  actOptIn = new QAction(QStringLiteral(u"Снова получать рассылку"), &grid);
-  actOptIn->setObjectName(QStringLiteral("actOptIn"));
+  actOptOut = new MenuItem(QStringLiteral("actOptOut"), QStringLiteral(u"Отказ от рассылки"), &grid);
+  actOptIn = new MenuItem(QStringLiteral("actOptIn"), QStringLiteral(u"Снова получать рассылку"), &grid);
   auto *separator = new QAction(&grid);
   separator->setSeparator(true);
-  actImport = new QAction(QStringLiteral(u"Импорт списка отказов..."), &grid);
-  actImport->setObjectName(QStringLiteral("actImportOptOuts"));
-  actShow = new QAction(QStringLiteral(u"Список отказов..."), &grid);
-  actShow->setObjectName(QStringLiteral("actShowOptOuts"));
+  actImport =
+      new MenuItem(QStringLiteral("actImportOptOuts"), QStringLiteral(u"Импорт списка отказов..."), &grid);
+  actShow = new MenuItem(QStringLiteral("actShowOptOuts"), QStringLiteral(u"Список отказов..."), &grid);
   grid.addActions({actOptOut, actOptIn, separator, actImport, actShow});
   grid.setContextMenuPolicy(Qt::ActionsContextMenu);
   connectGuarded(dialogs_, actOptOut, &QAction::triggered, this, [this] { optOutSelected(); });
@@ -101,9 +99,9 @@ void OptOutController::importList() {
   }
   const QStringList numbers = OptOutList::numbersInText(decoded(file.readAll()));
   const int added = OptOutList::add(db_, numbers, QDateTime::currentDateTime());
-  dialogs_.message(title, QStringLiteral(u"Номеров в файле: %1, добавлено в список отказов: %2")
-                              .arg(numbers.size())
-                              .arg(added));
+  dialogs_.message(
+      title,
+      QStringLiteral(u"Номеров в файле: %1, добавлено в список отказов: %2").arg(numbers.size()).arg(added));
 }
 
 QDialog *OptOutController::showList() {
