@@ -12,6 +12,8 @@
 #include "exchange/MailError.h"
 #include "gui/contacts/ContactsPage.h"
 
+#include "gui/contacts/ContactGrid.h"
+
 #include <QFile>
 #include <QTimer>
 
@@ -130,7 +132,8 @@ private slots:
     QVERIFY2(f->dialogs.messageTexts().isEmpty(), qPrintable(f->dialogs.messageTexts().join('\n')));
     QCOMPARE(f->rows(group), once);
     QCOMPARE(f->gridColumn("PHONE"),
-             (QStringList{"+79001112233", QString::fromUtf8("Тел. 89001112233"), ""}));
+             (QStringList{"+79001112233",
+                          QString::fromUtf8("Тел. 89001112233") + contact_grid::invalidPhoneMark, ""}));
     QCOMPARE(server->messagesStored(), 3);
     importMailbox();
     QCOMPARE(f->rows(group), once + once);
