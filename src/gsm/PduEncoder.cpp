@@ -52,7 +52,7 @@ QString TextToUcs2Hex(const QString &text) {
 }
 
 Submission build(const QString &text, bool sevenBit, const QString &number, bool flash,
-                 const std::optional<Concatenation> &part) {
+                 const std::optional<Concatenation> &part, bool statusReport) {
   // Header length 5: element 00 (concatenation, 8-bit reference) of length 3.
   const QString header = part ? QStringLiteral("050003") + hexByte(part->reference) + hexByte(part->total) +
                                     hexByte(part->sequence)
@@ -77,8 +77,9 @@ Submission build(const QString &text, bool sevenBit, const QString &number, bool
   }
   // SMS-SUBMIT with a relative validity period (11, or 51 with a user data header); the address
   // length counts digits (11 gives 0B); international number; validity AA (four days).
-  const QString firstOctet = part ? QStringLiteral("51") : QStringLiteral("11");
-  const QString hex = QStringLiteral("00") + firstOctet + QStringLiteral("00") + hexByte(int(number.size())) +
+  // TP-SRR (0x20) asks for a status report.
+  const int firstOctet = (part ? 0x51 : 0x11) | (statusReport ? 0x20 : 0);
+  const QString hex = QStringLiteral("00") + hexByte(firstOctet) + QStringLiteral("00") + hexByte(int(number.size())) +
                       QStringLiteral("91") + EncodePhone(number) + QStringLiteral("00") + coding +
                       QStringLiteral("AA") + hexByte(userDataLength) + userData;
   Submission s;

@@ -39,8 +39,9 @@ struct Concatenation {
 // Builds the PDU; the text must fit one PDU of its alphabet and the number must hold 1 to 20
 // digits. The address length field is the number of digits, not of octets. With a part given,
 // the user data starts with the header (TP-UDHI set); 7-bit septets then start after a fill bit,
-// on the septet boundary that follows the header.
+// on the septet boundary that follows the header. With statusReport the network is asked for
+// a status report (TP-SRR).
 Submission build(const QString &text, bool sevenBit, const QString &number, bool flash,
-                 const std::optional<Concatenation> &part = std::nullopt);
+                 const std::optional<Concatenation> &part = std::nullopt, bool statusReport = false);
 
 } // namespace pdu
