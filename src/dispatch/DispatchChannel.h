@@ -25,6 +25,9 @@ struct SendOutcome {
   QVariant messageId; // IDMESSAGE (gateway only); NULL when not accepted
   QString phone;      // the number the result line names
   QString answer;     // what the result line gives as the operator's answer on failure
+  QString port;       // the modem's port that sent it, when the run has several ("COMn")
+  // Its modem went (NoAnswer) but others are still there: recorded unknown, the run goes on.
+  bool othersGoOn = false;
 };
 
 // The outcome of one message handed to a channel.

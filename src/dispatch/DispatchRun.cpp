@@ -6,6 +6,7 @@
 #include "compose/RecipientQuery.h"
 #include "dispatch/GatewayChannel.h"
 #include "dispatch/ModemChannel.h"
+#include "dispatch/ModemPool.h"
 #include "dispatch/RecipientNumbers.h"
 #include "dispatch/ResultLine.h"
 #include "dispatch/SettingsRow.h"
@@ -19,6 +20,7 @@
 #include "data/Transaction.h"
 #include "numbers/OptOutList.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -202,9 +204,14 @@ std::unique_ptr<DispatchChannel> DispatchRun::channelFor(int index) const {
 
 void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   std::unique_ptr<DispatchChannel> channel = channelFor(plan.run.channel);
+  const QList<int> ports = inputs.modemPorts();
+  // Several modems: each its own link, the recipients spread over them.
+  if (channel && channel->kind() == DispatchChannel::Kind::Modem && ports.size() > 1 && channels_.modem)
+    channel = std::make_unique<ModemPool>(channels_.modem, ports);
   // No entry of the port list selected: the modem's port cannot be read. The gateway does
   // not care which port is chosen.
-  if (!channel || (channel->kind() == DispatchChannel::Kind::Modem && inputs.portNumber < 0)) {
+  if (!channel || (channel->kind() == DispatchChannel::Kind::Modem &&
+                   std::any_of(ports.cbegin(), ports.cend(), [](int port) { return port < 0; }))) {
     plan.endQuietly(db_, RunState::Failed, clock_());
     return;
   }

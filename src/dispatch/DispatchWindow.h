@@ -28,6 +28,16 @@ struct RunInputs {
   QString filter; // the condition in force, empty when none
   int channel = dispatch_channel::Gateway;
   int portNumber = 0; // 0: automatic search; n: COMn; -1: no entry of the port list selected
+  // Further modems the run spreads its recipients over (COMn each); none: one modem.
+  QList<int> morePorts;
+  // Every modem's port, the chosen one first: one port is a list of one.
+  QList<int> modemPorts() const {
+    QList<int> ports{portNumber};
+    for (const int port : morePorts)
+      if (!ports.contains(port))
+        ports.append(port);
+    return ports;
+  }
 };
 
 // Read anew before each batch of recipients leaves.

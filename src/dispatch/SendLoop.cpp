@@ -220,8 +220,11 @@ void SendLoop::take(const QList<ChannelResult> &results) {
         channelLost_ = outcome.answer;
       continue;
     }
-    const QString line = outcome.accepted ? result_line::accepted(message.Text, outcome.phone)
-                                          : result_line::refused(message.Text, outcome.phone, outcome.answer);
+    // Several modems: the line says which port sent it.
+    const QString phone =
+        outcome.port.isEmpty() ? outcome.phone : QStringLiteral("%1 (%2)").arg(outcome.phone, outcome.port);
+    const QString line = outcome.accepted ? result_line::accepted(message.Text, phone)
+                                          : result_line::refused(message.Text, phone, outcome.answer);
     ++(outcome.accepted ? counts_.accepted : counts_.refused);
     holdLine(line);
     try {
@@ -231,7 +234,7 @@ void SendLoop::take(const QList<ChannelResult> &results) {
       throw;
     }
     // It may have gone out: recorded unknown, and nothing more is sent.
-    if (outcome.reach == SendOutcome::Reach::NoAnswer && channelLost_.isEmpty())
+    if (outcome.reach == SendOutcome::Reach::NoAnswer && !outcome.othersGoOn && channelLost_.isEmpty())
       channelLost_ = outcome.answer;
   }
 }
