@@ -104,6 +104,9 @@ CREATE TABLE RB_OPTIONS (
   -- quiet hours.
   QUIETFROM  VARCHAR(5),
   QUIETTO    VARCHAR(5),
+  -- How the modem sends a text longer than one SMS: 0 or NULL, numbered separate messages;
+  -- 1, one message on the phone (concatenated parts with a user data header).
+  LONGTEXTS  INTEGER,
   CONSTRAINT PK_RB_OPTIONS PRIMARY KEY (ID)
 );
 

@@ -229,6 +229,8 @@ void TFMain::FormCreate() {
   owned_ << message << new SettingsController(TS4, this, data_, dialogs_, language_, this);
   owned_ << new RecipientScopeBoxes(*TS2, data_ ? &data_->IBGroups : nullptr, Selection, dialogs_, this);
   message->buildFieldMenu();
+  // The message page counts long texts as the modem is set to send them.
+  connect(TS4->gsmPage, &GsmSubPage::longTextModeChanged, message, &MessageController::setLongTextMode);
   TS4->gsmPage->setOptions(data_ ? &data_->IBOptions : nullptr);
   owned_ << new TestMessageController(*TS4, data_ ? &data_->IBOptions : nullptr, dialogs_, language_, this);
 

@@ -4,6 +4,7 @@
 // the window thread and waits for it, so the run never touches a widget itself.
 #include "compose/LanguageSet.h"
 #include "compose/RecipientQuery.h"
+#include "gsm/LongTextMode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -45,6 +46,7 @@ struct RecipientInputs {
   QString login;
   QString password;
   bool flash = false;
+  LongTextMode longTexts = LongTextMode::Numbered; // how the modem sends a long text
 };
 
 // The live summary of a run: its recipients accepted and refused so far (a run taken up

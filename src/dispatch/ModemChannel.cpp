@@ -29,6 +29,7 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   link.MessageText = message.Text;
   link.DestNumber = message.Phone;
   link.Flash = inputs.flash;
+  link.LongTexts = inputs.longTexts;
   // A refusal without an answer of its own (a text too long) must not show the answer that
   // another recipient's refusal left behind.
   link.ErrorAnswer.clear();

@@ -78,6 +78,7 @@ TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, 
   link.MessageText = request.text;
   link.DestNumber = request.phone;
   link.Flash = request.flash;
+  link.LongTexts = request.longTexts;
   link.ErrorAnswer.clear();
   outcome.accepted = link.Send();
   endIfStopped(stop);

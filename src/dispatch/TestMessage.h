@@ -6,6 +6,7 @@
 // and SilentAbort is thrown.
 #include "common/Error.h"
 #include "gateway/Sms.h"
+#include "gsm/LongTextMode.h"
 #include "gsm/SerialSettings.h"
 
 #include <QString>
@@ -43,6 +44,7 @@ public:
     QString phone;
     QString text;
     bool flash = false;
+    LongTextMode longTexts = LongTextMode::Numbered;
   };
   struct ModemOutcome {
     int portNumber = 0; // the port the link used

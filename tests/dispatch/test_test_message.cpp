@@ -162,6 +162,28 @@ private slots:
     QCOMPARE(got[0].number, QStringLiteral("79001234567"));
   }
 
+  void longTextGoesOutJoinedWhenSetSo() {
+    ModemSimulator modem;
+    ports_->map(1, modem.devicePath());
+    TestMessage::ModemRequest r = request(1);
+    r.text = QString(200, u'a');
+    r.longTexts = LongTextMode::Joined;
+    const TestMessage::ModemOutcome outcome = TestMessage::sendByModem(r, texts);
+    QVERIFY(outcome.accepted);
+    QCOMPARE(outcome.partsSent, 2);
+    const QList<ModemSimulator::Message> got = modem.messages();
+    QCOMPARE(got.size(), 2);
+    // First octet 51: a user data header; it opens the user data after the 11-digit address.
+    const qsizetype header = QByteArrayView("0051000B91").size() + 12 + 6 + 2;
+    for (int i = 0; i < 2; ++i) {
+      QCOMPARE(got[i].pdu.mid(2, 2), QByteArray("51"));
+      QCOMPARE(got[i].pdu.mid(header, 6), QByteArray("050003"));
+      QCOMPARE(got[i].pdu.mid(header + 8, 4),
+               QByteArray("02") + QByteArray::number(i + 1).rightJustified(2, '0'));
+    }
+    QCOMPARE(got[0].pdu.mid(header + 6, 2), got[1].pdu.mid(header + 6, 2)); // one reference
+  }
+
   void searchReportsThePortFound() {
     ModemSimulator silent(ModemSimulator::Behaviour::Silent), modem;
     ports_->map(1, silent.devicePath());

@@ -7,6 +7,7 @@
 #include "gui/base/Guarded.h"
 #include "gui/sending/TFSetCom.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,6 +42,8 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   butAuto->setObjectName(QStringLiteral("butAuto"));
   butPort = new QPushButton(QStringLiteral("Настройки порта"), gbxOptions);
   butPort->setObjectName(QStringLiteral("butPort"));
+  cbJoined = new QCheckBox(QStringLiteral(u"Длинный текст — одним сообщением на телефоне"), gbxOptions);
+  cbJoined->setObjectName(QStringLiteral("cbJoined"));
 
   auto *row = new QHBoxLayout;
   row->addWidget(lbCOM);
@@ -50,6 +53,7 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   box->addLayout(row);
   box->addWidget(butAuto);
   box->addWidget(butPort);
+  box->addWidget(cbJoined);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(gbxOptions);
   layout->addStretch();
@@ -65,6 +69,50 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   connectGuarded(dialogs_, butRefresh, &QPushButton::clicked, this, &GsmSubPage::butRefreshClick);
   connectGuarded(dialogs_, butAuto, &QPushButton::clicked, this, &GsmSubPage::butAutoClick);
   connectGuarded(dialogs_, butPort, &QPushButton::clicked, this, &GsmSubPage::butPortClick);
+  connectGuarded(dialogs_, cbJoined, &QCheckBox::toggled, this, &GsmSubPage::cbJoinedClick);
+}
+
+void GsmSubPage::setOptions(DataSet *options) {
+  options_ = options;
+  showLongTextMode();
+}
+
+LongTextMode GsmSubPage::longTextMode() const {
+  return cbJoined->isChecked() ? LongTextMode::Joined : LongTextMode::Numbered;
+}
+
+void GsmSubPage::showLongTextMode() {
+  const bool open = options_ && options_->isOpen() && options_->currentRow() >= 0;
+  const LongTextMode stored =
+      open ? longTextModeOf(options_->value(QStringLiteral("LONGTEXTS")).toInt()) : LongTextMode::Numbered;
+  {
+    const QSignalBlocker quiet(cbJoined);
+    cbJoined->setChecked(stored == LongTextMode::Joined);
+  }
+  emit longTextModeChanged(stored);
+}
+
+void GsmSubPage::cbJoinedClick(bool checked) {
+  if (!options_ || !options_->isOpen() || options_->currentRow() < 0) {
+    emit longTextModeChanged(longTextMode());
+    return;
+  }
+  DataSet &options = *options_;
+  try {
+    if (!options.isEditing())
+      options.edit();
+    options.setValue(QStringLiteral("LONGTEXTS"),
+                     storedLongTextMode(checked ? LongTextMode::Joined : LongTextMode::Numbered));
+    options.post();
+  } catch (...) {
+    try {
+      options.cancel();
+    } catch (const std::exception &) {
+    }
+    showLongTextMode();
+    throw;
+  }
+  emit longTextModeChanged(longTextMode());
 }
 
 void GsmSubPage::showChoice() {
@@ -104,6 +152,7 @@ void GsmSubPage::GetListPorts() {
 }
 
 void GsmSubPage::TSGSMShow() {
+  showLongTextMode();
   GetListPorts();
 }
 

@@ -2,6 +2,7 @@
 // The GSM sub-page of the sending page: the port choice, the search button and the serial
 // settings dialog. The port list and the search live in PortChoice; both run off the window
 // thread, under the wait cursor, and Esc cancels them.
+#include "gsm/LongTextMode.h"
 #include "gsm/PortChoice.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@ class BackgroundJob;
 class CurrentLanguage;
 class DataSet;
 class Dialogs;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -23,12 +25,14 @@ public:
 
   // The options row (log file name, serial settings); without one the search writes no log
   // and the port settings dialog stores nothing.
-  void setOptions(DataSet *options) { options_ = options; }
+  // The long-text choice shows as stored there.
+  void setOptions(DataSet *options);
 
   QGroupBox *gbxOptions;
   QLabel *lbCOM;
   QComboBox *cbxCOM;
   QPushButton *butRefresh, *butAuto, *butPort;
+  QCheckBox *cbJoined; // long texts as one message on the phone (LONGTEXTS)
 
   // 0: automatic search; n: COMn; -1: no item selected (a dispatch then cannot start).
   int selectedPortNumber() const;
@@ -43,18 +47,25 @@ public:
   // Starts the search; its failure goes to the general error report.
   void butAutoClick();
   void butPortClick();
+  // Stores the long-text choice in the options row; a refused store is reported and the box
+  // shows what is stored.
+  void cbJoinedClick(bool checked);
+  LongTextMode longTextMode() const;
   // A port list or search is going.
   bool working() const;
 
 signals:
   // A port list or search has ended: shown, reported or cancelled.
   void workEnded();
+  // The operator changed the long-text choice, or it was read from a new options row.
+  void longTextModeChanged(LongTextMode mode);
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private:
   void showChoice();
+  void showLongTextMode();
   void searchEnded();
   Dialogs &dialogs_;
   const CurrentLanguage &language_;

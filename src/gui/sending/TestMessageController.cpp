@@ -117,6 +117,7 @@ void TestMessageController::sendByModem(const QString &phone) {
   request.phone = phone;
   request.text = page_.memoSMS->toPlainText();
   request.flash = page_.cbFlash->isChecked();
+  request.longTexts = page_.gsmPage->longTextMode();
   const auto texts = language_.texts();
   const TestMessageTexts failures{texts->erFindPort, texts->erPortFalse, texts->erSetState};
   job_->start([this, &gsm, request, failures, texts](std::stop_token stop) -> BackgroundJob::Apply {

@@ -11,6 +11,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
@@ -39,6 +40,7 @@ private slots:
   void settingsDialogDefaults();
   void settingsDialogStoresTheOptionsRow_data();
   void settingsDialogStoresTheOptionsRow();
+  void longTextChoiceIsStored();
 
 private:
   std::unique_ptr<PrivatePortMap> ports_;
@@ -211,6 +213,35 @@ void TestGsmWidgets::settingsDialogStoresTheOptionsRow() {
                          options.value("COMPARITY")};
   QCOMPARE(row, stored);
   QCOMPARE(options.state(), DataSet::State::Browse);
+}
+
+void TestGsmWidgets::longTextChoiceIsStored() {
+  TestDatabase db;
+  {
+    TDModule module;
+    module.openAt(db.path());
+    GsmSubPage page(*dialogs_, language_);
+    std::optional<LongTextMode> told;
+    connect(&page, &GsmSubPage::longTextModeChanged, this, [&told](LongTextMode m) { told = m; });
+    page.setOptions(&module.IBOptions);
+    // Numbered separate messages unless the operator asks for one message on the phone.
+    QVERIFY(!page.cbJoined->isChecked());
+    QCOMPARE(told, LongTextMode::Numbered);
+    page.cbJoined->click();
+    QCOMPARE(told, LongTextMode::Joined);
+    QCOMPARE(page.longTextMode(), LongTextMode::Joined);
+    QCOMPARE(module.IBOptions.value("LONGTEXTS").toInt(), 1);
+    QCOMPARE(module.IBOptions.state(), DataSet::State::Browse);
+  }
+  // Read back from the database by a module opened afresh.
+  TDModule module;
+  module.openAt(db.path());
+  GsmSubPage page(*dialogs_, language_);
+  page.setOptions(&module.IBOptions);
+  QVERIFY(page.cbJoined->isChecked());
+  page.cbJoined->click();
+  QCOMPARE(page.longTextMode(), LongTextMode::Numbered);
+  QCOMPARE(module.IBOptions.value("LONGTEXTS").toInt(), 0);
 }
 
 QTEST_MAIN(TestGsmWidgets)
