@@ -39,6 +39,20 @@ QString asStoredText(const QString &text) {
   return cp1251::decode(cp1251::encode(text));
 }
 
+// The reference of "+CMGS: <mr>[,<scts>]", -1 when there is none.
+int messageReference(const QByteArray &answer) {
+  const qsizetype at = answer.indexOf("+CMGS:");
+  if (at < 0)
+    return -1;
+  bool ok = false;
+  QByteArray value = answer.mid(at + 6);
+  value.truncate(value.indexOf('\r') < 0 ? value.size() : value.indexOf('\r'));
+  if (value.contains(','))
+    value.truncate(value.indexOf(','));
+  const int reference = value.trimmed().toInt(&ok);
+  return ok && reference >= 0 && reference <= 255 ? reference : -1;
+}
+
 } // namespace
 
 TSendSMS::TSendSMS(quint8 portNumber, const QString &logFileName, std::shared_ptr<WakeUpEvent> wakeUp)
@@ -107,7 +121,7 @@ bool TSendSMS::SubmitPdu() {
   if (RefuseInterrupted())
     return false;
   Purge();
-  const pdu::Submission submission = pdu::build(text, SevenBit, number, Flash, part_);
+  const pdu::Submission submission = pdu::build(text, SevenBit, number, Flash, part_, StatusReports);
   const QByteArray prompt = Exchange("AT+CMGS=" + QByteArray::number(submission.length) + "\r\n", ">");
   if (LastError == link_error::Interrupted)
     return false;
@@ -126,6 +140,7 @@ bool TSendSMS::SubmitPdu() {
       return false; // a stopped link does nothing more with the port
     if (ModemReply::isAccepted(answer)) {
       LastError = link_error::None; // the message reference is the network's word, OK or not
+      MessageReferences.append(messageReference(answer));
     } else if (LastError == link_error::NoAnswer && CommandWritten() && !DeviceGone()) {
       Unanswered = true;
       result = Refuse(link_error::NoAnswer, cp1251::decode(answer));
@@ -141,6 +156,7 @@ bool TSendSMS::SubmitPdu() {
 
 bool TSendSMS::Send() {
   PartsSent = 0;
+  MessageReferences.clear();
   PduWritten = false;
   Unanswered = false;
   refusal_ = {};
@@ -180,4 +196,69 @@ bool TSendSMS::Send() {
     }
   }
   return result;
+}
+
+bool TSendSMS::RouteStatusReports() {
+  // Reports straight to the link ("+CDS:"), or, where the modem keeps them, stored and
+  // announced ("+CDSI:"); new messages stay where the modem puts them.
+  for (const char *command : {"AT+CNMI=2,1,0,1,0\r\n", "AT+CNMI=2,1,0,2,0\r\n"}) {
+    Exchange(command, "OK");
+    if (LastError != link_error::None)
+      return false;
+    if (LastFinal().kind == AtFinalResult::Kind::Ok)
+      return true;
+  }
+  return false;
+}
+
+QList<StatusReport> TSendSMS::TakeStatusReports() {
+  QList<StatusReport> reports;
+  if (IsOpen() && !DeviceGone() && !Interrupted())
+    Purge(); // what came since the last answer
+  const QList<QByteArray> unsolicited = TakeUnsolicited();
+  for (const QByteArray &line : statusReportLines(unsolicited)) {
+    try {
+      reports.append(decodeStatusReport(line));
+    } catch (const StatusReportError &error) {
+      Log(error.text());
+    }
+  }
+  for (const QByteArray &line : unsolicited) {
+    const StoredReport notice = storedReportNotice(line);
+    if (notice.storage.isEmpty() || Interrupted() || DeviceGone())
+      continue;
+    const QByteArray index = QByteArray::number(notice.index);
+    const QByteArray answer = Exchange("AT+CMGR=" + index + "\r\n", "OK");
+    if (LastError != link_error::None)
+      break;
+    for (const ListedPdu &read : listedPdus(answer)) {
+      try {
+        reports.append(decodeStatusReport(read.pdu));
+      } catch (const StatusReportError &error) {
+        Log(error.text());
+      }
+    }
+    Exchange("AT+CMGD=" + index + "\r\n", "OK");
+  }
+  LastError = link_error::None;
+  return reports;
+}
+
+QList<StatusReport> TSendSMS::ReadStoredReports() {
+  QList<StatusReport> reports;
+  // Every stored message (status 4 "all"): the reports among them are known by their type.
+  const QByteArray answer = Exchange("AT+CMGL=4\r\n", "OK");
+  if (LastError != link_error::None)
+    return reports;
+  for (const ListedPdu &listed : listedPdus(answer)) {
+    try {
+      reports.append(decodeStatusReport(listed.pdu));
+    } catch (const StatusReportError &) {
+      continue; // a received message or a draft: not ours to delete
+    }
+    if (listed.index >= 0)
+      Exchange("AT+CMGD=" + QByteArray::number(listed.index) + "\r\n", "OK");
+  }
+  LastError = link_error::None;
+  return reports;
 }

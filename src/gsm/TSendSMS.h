@@ -3,6 +3,7 @@
 // sent with AT+CMGS. The modem must already be in PDU mode; nothing here selects the format.
 #include "gsm/LongTextMode.h"
 #include "gsm/PduEncoder.h"
+#include "gsm/StatusReport.h"
 #include "gsm/TWorkCom.h"
 
 #include <QString>
@@ -25,6 +26,15 @@ public:
   // the modem's answer (ErrorAnswer).
   QString RefusalText() const;
 
+  // Delivery reports. RouteStatusReports() asks the modem to hand reports to the link, as
+  // "+CDS:" with the report, or else as "+CDSI:" for one it stored; false when it takes
+  // neither. TakeStatusReports() decodes the reports that came since the last call, reading
+  // and deleting the stored ones announced; ReadStoredReports() reads and deletes every report
+  // waiting in the modem's storage. Reports that cannot be decoded are dropped.
+  bool RouteStatusReports();
+  QList<StatusReport> TakeStatusReports();
+  QList<StatusReport> ReadStoredReports();
+
   // Inner steps, public for the callers that need one of them alone.
   void CheckSevenBit();
   int CountParts();
@@ -42,6 +52,11 @@ public:
   LongTextMode LongTexts = LongTextMode::Numbered;
   qint32 PartCount = 0;
   qint32 PartsSent = 0; // parts the modem accepted
+  // Each accepted part asks the network for a status report (TP-SRR).
+  bool StatusReports = false;
+  // The message reference (TP-MR) of each part accepted by the last Send(), as the modem
+  // answered "+CMGS: <mr>"; -1 when the answer did not give one.
+  QList<int> MessageReferences;
   bool SevenBit = true;
   QString ErrorAnswer;
   // A PDU of the last Send() was written (or its writing begun): it may have gone out.

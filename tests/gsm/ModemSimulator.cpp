@@ -280,8 +280,11 @@ void ModemSimulator::handle() {
           reply = pduRefusals_.value(index);
         else if (pdu.size() % 2 != 0 || tpduOctets != announcedLength_)
           reply = "\r\n+CMS ERROR: 304\r\n";
-        else
+        else {
           reply = QByteArray("\r\n+CMGS: ") + QByteArray::number(index + 1) + "\r\n\r\nOK\r\n";
+          if (reportStatus_ >= 0 && messages_.last().reportRequested)
+            reply += statusReport((index + 1) % 256, messages_.last().number, reportStatus_);
+        }
       } else {
         while (buffer_.startsWith('\n') || buffer_.startsWith('\r'))
           buffer_.remove(0, 1);
@@ -326,8 +329,8 @@ ModemSimulator::Message ModemSimulator::decode(const QByteArray &pdu) {
   m.pdu = pdu;
   qsizetype pos = 0;
   hexAt(pdu, pos); // service centre length
-  hexAt(pdu, pos); // first octet
-  hexAt(pdu, pos); // message reference
+  m.reportRequested = hexAt(pdu, pos) & 0x20; // first octet
+  hexAt(pdu, pos);                            // message reference
   m.addressLength = hexAt(pdu, pos);
   hexAt(pdu, pos); // type of address
   // The address field takes whole octets: the digits under the length, rounded up.
@@ -360,4 +363,20 @@ ModemSimulator::Message ModemSimulator::decode(const QByteArray &pdu) {
     m.text = QString::fromLatin1(m.septets);
   }
   return m;
+}
+
+QByteArray ModemSimulator::statusReportPdu(int reference, const QString &number, int status) {
+  QByteArray address;
+  const QByteArray digits = number.toLatin1() + (number.size() % 2 ? "F" : "");
+  for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
+    address += digits.at(i + 1) + QByteArray(1, digits.at(i));
+  auto hex = [](int v) { return QByteArray::number(v, 16).rightJustified(2, '0').toUpper(); };
+  // No service centre address; SMS-STATUS-REPORT; two fixed time stamps.
+  return "0006" + hex(reference) + hex(int(number.size())) + "91" + address + "62213121400021" +
+         "62213121450021" + hex(status);
+}
+
+QByteArray ModemSimulator::statusReport(int reference, const QString &number, int status) {
+  const QByteArray pdu = statusReportPdu(reference, number, status);
+  return "\r\n+CDS: " + QByteArray::number(pdu.size() / 2 - 1) + "\r\n" + pdu + "\r\n";
 }

@@ -27,6 +27,7 @@ public:
     int userDataLength = 0;
     QByteArray septets; // 7-bit: the septet values
     QString text;       // 7-bit: septets read as ASCII; UCS-2: the characters
+    bool reportRequested = false; // TP-SRR
   };
 
   // One piece of a scripted answer: the modem waits delayMs, then writes the bytes. A delay
@@ -69,6 +70,14 @@ public:
   void setHeld(bool held) { held_ = held; }
   // Waits until the line holds bytes the modem has not taken; false after 10 s.
   bool waitForPending() const;
+  // After accepting a PDU that asks for a status report (answered "+CMGS: n"), the modem
+  // follows its answer with the report "+CDS:" of reference n and this status (TP-ST); -1:
+  // reports come only as the test sends them.
+  void reportOnAccept(int status) { reportStatus_ = status; }
+  // An unsolicited status report as the modem announces it, PDU line included.
+  static QByteArray statusReport(int reference, const QString &number, int status);
+  // The same report as a PDU alone (for a stored report listed by AT+CMGL or read by AT+CMGR).
+  static QByteArray statusReportPdu(int reference, const QString &number, int status);
   // Writes unsolicited bytes (such as RING) and returns once the link's side holds them.
   void sendUnsolicited(const QByteArray &bytes);
 
@@ -103,6 +112,7 @@ private:
   std::atomic<bool> split_{false};
   std::atomic<bool> held_{false};
   std::atomic<bool> vanished_{false};
+  std::atomic<int> reportStatus_{-1};
   std::thread thread_;
 
   mutable QMutex mutex_;

@@ -1,10 +1,23 @@
 // Status reports of the network: the SMS-SUBMIT asking for them, their decoding and where the
 // modem's answers carry them.
 #include "GoldenFile.h"
+#include "GsmTestSetup.h"
+#include "ModemSimulator.h"
+#include "gsm/DeliveryMatcher.h"
 #include "gsm/PduEncoder.h"
 #include "gsm/StatusReport.h"
+#include "gsm/TSendSMS.h"
 
 #include <QtTest>
+#include <memory>
+
+namespace {
+const QString kNumber = QStringLiteral("71234567890");
+
+StatusReport report(int reference, const QString &number, int status) {
+  return {reference, number, status};
+}
+} // namespace
 
 using Outcome = StatusReport::Outcome;
 Q_DECLARE_METATYPE(StatusReport::Outcome)
@@ -22,7 +35,39 @@ private slots:
   void storedReportNotice_data();
   void storedReportNotice();
   void listedMessages();
+  void matching_data();
+  void matching();
+  void sameNumber_data();
+  void sameNumber();
+
+  // Against the simulated modem.
+  void init();
+  void cleanup();
+  void routing_data();
+  void routing();
+  void reportsOfEveryPart();
+  void reportInsideAnotherAnswer();
+  void storedReportAnnounced();
+  void storedReportsListed();
+
+private:
+  bool sendWithReports(const QString &text);
+  std::unique_ptr<PrivatePortMap> ports_;
+  std::unique_ptr<ModemSimulator> modem_;
+  std::unique_ptr<TSendSMS> link_;
 };
+
+using Reports = QList<StatusReport>;
+struct Expectation {
+  qint32 recipient;
+  QString number;
+  QList<int> references;
+};
+using Expectations = QList<Expectation>;
+// The recipient settled after each report, 0 for none; negative: settled as failed.
+using Settlements = QList<int>;
+Q_DECLARE_METATYPE(Reports)
+Q_DECLARE_METATYPE(Expectations)
 
 void TestGsmReports::submissionAsksForReport_data() {
   QTest::addColumn<QString>("text");
@@ -128,6 +173,193 @@ void TestGsmReports::listedMessages() {
   QCOMPARE(read.size(), 1);
   QCOMPARE(read.first().index, -1);
   QCOMPARE(read.first().pdu, QByteArray("0006AB"));
+}
+
+void TestGsmReports::matching_data() {
+  QTest::addColumn<Expectations>("expected");
+  QTest::addColumn<Reports>("reports");
+  QTest::addColumn<Settlements>("settled");
+  const QString other = QStringLiteral("79001112233");
+  QTest::newRow("one part delivered") << Expectations{{1, kNumber, {7}}} << Reports{report(7, kNumber, 0)}
+                                      << Settlements{1};
+  QTest::newRow("two parts: delivered when the second report comes")
+      << Expectations{{1, kNumber, {7, 8}}} << Reports{report(8, kNumber, 0), report(7, kNumber, 0)}
+      << Settlements{0, 1};
+  QTest::newRow("the same part reported twice is no second part")
+      << Expectations{{1, kNumber, {7, 8}}} << Reports{report(7, kNumber, 0), report(7, kNumber, 0)}
+      << Settlements{0, 0};
+  QTest::newRow("still trying, then delivered")
+      << Expectations{{1, kNumber, {7}}} << Reports{report(7, kNumber, 0x20), report(7, kNumber, 0)}
+      << Settlements{0, 1};
+  QTest::newRow("one part given up settles the recipient as failed")
+      << Expectations{{1, kNumber, {7, 8}}} << Reports{report(8, kNumber, 0x41), report(7, kNumber, 0)}
+      << Settlements{-1, 0};
+  QTest::newRow("unknown reference and another number are ignored")
+      << Expectations{{1, kNumber, {7}}} << Reports{report(9, kNumber, 0), report(7, other, 0)}
+      << Settlements{0, 0};
+  QTest::newRow("the same reference for two numbers")
+      << Expectations{{1, kNumber, {7}}, {2, other, {7}}} << Reports{report(7, other, 0), report(7, kNumber, 0)}
+      << Settlements{2, 1};
+  QTest::newRow("a reused reference belongs to the newest part")
+      << Expectations{{1, kNumber, {7}}, {2, kNumber, {7}}}
+      << Reports{report(7, kNumber, 0), report(7, kNumber, 0)} << Settlements{2, 1};
+  QTest::newRow("a recipient expected again forgets its old parts")
+      << Expectations{{1, kNumber, {7}}, {1, kNumber, {9}}} << Reports{report(7, kNumber, 0), report(9, kNumber, 0)}
+      << Settlements{0, 1};
+  QTest::newRow("parts without reference are not waited for")
+      << Expectations{{1, kNumber, {-1, 7}}} << Reports{report(7, kNumber, 0)} << Settlements{1};
+}
+
+void TestGsmReports::matching() {
+  QFETCH(Expectations, expected);
+  QFETCH(Reports, reports);
+  QFETCH(Settlements, settled);
+  DeliveryMatcher matcher;
+  for (const Expectation &e : expected)
+    matcher.expect(e.recipient, e.number, e.references);
+  for (qsizetype i = 0; i < reports.size(); ++i) {
+    const auto got = matcher.take(reports.at(i));
+    const int want = settled.at(i);
+    QCOMPARE(got.has_value(), want != 0);
+    if (got) {
+      QCOMPARE(got->recipient, qAbs(want));
+      QCOMPARE(got->delivered, want > 0);
+      QCOMPARE(got->status, reports.at(i).status);
+    }
+  }
+}
+
+void TestGsmReports::sameNumber_data() {
+  QTest::addColumn<QString>("dialled");
+  QTest::addColumn<QString>("reported");
+  QTest::addColumn<bool>("same");
+  QTest::newRow("equal") << kNumber << kNumber << true;
+  QTest::newRow("written with plus and blanks") << "+7 (123) 456-78-90" << kNumber << true;
+  QTest::newRow("national form in the report") << kNumber << "81234567890" << true;
+  QTest::newRow("last digit differs") << kNumber << "71234567891" << false;
+  QTest::newRow("short numbers must be equal") << "12345" << "012345" << false;
+  QTest::newRow("alphanumeric report has no digits") << kNumber << "" << false;
+}
+
+void TestGsmReports::sameNumber() {
+  QFETCH(QString, dialled);
+  QFETCH(QString, reported);
+  QFETCH(bool, same);
+  QCOMPARE(DeliveryMatcher::sameNumber(dialled, reported), same);
+}
+
+void TestGsmReports::init() {
+  static const QList<QByteArray> withModem = {"routing", "reportsOfEveryPart", "reportInsideAnotherAnswer",
+                                              "storedReportAnnounced", "storedReportsListed"};
+  if (!withModem.contains(QTest::currentTestFunction()))
+    return;
+  ports_ = std::make_unique<PrivatePortMap>();
+  modem_ = std::make_unique<ModemSimulator>();
+  ports_->map(1, modem_->devicePath());
+  link_ = std::make_unique<TSendSMS>(1, QString());
+  QCOMPARE(int(link_->LastError), 0);
+  link_->StatusReports = true;
+  modem_->clearRecord();
+}
+
+void TestGsmReports::cleanup() {
+  link_.reset();
+  modem_.reset();
+  ports_.reset();
+}
+
+bool TestGsmReports::sendWithReports(const QString &text) {
+  link_->MessageText = text;
+  link_->DestNumber = kNumber;
+  return link_->Send();
+}
+
+void TestGsmReports::routing_data() {
+  QTest::addColumn<QByteArray>("directAnswer");
+  QTest::addColumn<QByteArray>("storedAnswer");
+  QTest::addColumn<bool>("routed");
+  QTest::addColumn<int>("commands");
+  QTest::newRow("reports straight to the link") << QByteArray() << QByteArray() << true << 1;
+  QTest::newRow("only stored and announced")
+      << QByteArray("\r\n+CMS ERROR: 303\r\n") << QByteArray() << true << 2;
+  QTest::newRow("neither") << QByteArray("\r\nERROR\r\n") << QByteArray("\r\nERROR\r\n") << false << 2;
+}
+
+void TestGsmReports::routing() {
+  QFETCH(QByteArray, directAnswer);
+  QFETCH(QByteArray, storedAnswer);
+  QFETCH(bool, routed);
+  QFETCH(int, commands);
+  if (!directAnswer.isEmpty())
+    modem_->setReply("AT+CNMI=2,1,0,1,0", directAnswer);
+  if (!storedAnswer.isEmpty())
+    modem_->setReply("AT+CNMI=2,1,0,2,0", storedAnswer);
+  QCOMPARE(link_->RouteStatusReports(), routed);
+  QCOMPARE(modem_->commands(),
+           QList<QByteArray>({"AT+CNMI=2,1,0,1,0", "AT+CNMI=2,1,0,2,0"}).first(commands));
+}
+
+void TestGsmReports::reportsOfEveryPart() {
+  modem_->reportOnAccept(0);
+  link_->LongTexts = LongTextMode::Joined; // two parts of one message on the phone
+  QVERIFY(sendWithReports(QStringLiteral("x").repeated(300)));
+  const QList<ModemSimulator::Message> sent = modem_->messages();
+  QCOMPARE(sent.size(), 2);
+  for (const ModemSimulator::Message &m : sent)
+    QVERIFY(m.reportRequested);
+  QCOMPARE(link_->MessageReferences, QList<int>({1, 2}));
+  DeliveryMatcher matcher;
+  matcher.expect(5, link_->DestNumber, link_->MessageReferences);
+  const QList<StatusReport> reports = link_->TakeStatusReports();
+  QCOMPARE(reports.size(), 2);
+  QVERIFY(!matcher.take(reports.at(0)));
+  const auto settled = matcher.take(reports.at(1));
+  QVERIFY(settled && settled->delivered && settled->recipient == 5);
+  QVERIFY(link_->TakeStatusReports().isEmpty());
+}
+
+void TestGsmReports::reportInsideAnotherAnswer() {
+  // A late report of an earlier run comes inside the answer; the answer's own reference
+  // is still read, and this part's report comes later, between commands.
+  modem_->scriptPdu(0, {{0, ModemSimulator::statusReport(99, kNumber, 0)},
+                        {0, "\r\n+CMGS: 5\r\n\r\nOK\r\n"}});
+  QVERIFY(sendWithReports(QStringLiteral("Hi")));
+  QCOMPARE(link_->MessageReferences, QList<int>({5}));
+  DeliveryMatcher matcher;
+  matcher.expect(1, kNumber, link_->MessageReferences);
+  QList<StatusReport> reports = link_->TakeStatusReports();
+  QCOMPARE(reports.size(), 1);
+  QCOMPARE(reports.first().reference, 99);
+  QVERIFY(!matcher.take(reports.first()));
+  modem_->sendUnsolicited(ModemSimulator::statusReport(5, kNumber, 0));
+  reports = link_->TakeStatusReports();
+  QCOMPARE(reports.size(), 1);
+  QVERIFY(matcher.take(reports.first()));
+}
+
+void TestGsmReports::storedReportAnnounced() {
+  const QByteArray pdu = ModemSimulator::statusReportPdu(3, kNumber, 0x41);
+  modem_->setReply("AT+CMGR=4", "\r\n+CMGR: 0,,24\r\n" + pdu + "\r\n\r\nOK\r\n");
+  modem_->sendUnsolicited("\r\n+CDSI: \"SR\",4\r\n");
+  const QList<StatusReport> reports = link_->TakeStatusReports();
+  QCOMPARE(reports.size(), 1);
+  QCOMPARE(reports.first().reference, 3);
+  QCOMPARE(reports.first().recipient, kNumber);
+  QCOMPARE(reports.first().outcome(), StatusReport::Outcome::Failed);
+  QCOMPARE(modem_->commands(), QList<QByteArray>({"AT+CMGR=4", "AT+CMGD=4"}));
+}
+
+void TestGsmReports::storedReportsListed() {
+  // A received message (SMS-DELIVER) stays; the two reports are read and deleted.
+  const QByteArray deliver = "0004" "0B911732547698F0" "0000" "62213121400021" "024834";
+  modem_->setReply("AT+CMGL=4", "\r\n+CMGL: 1,1,,20\r\n" + deliver + "\r\n+CMGL: 2,1,,24\r\n" +
+                                    ModemSimulator::statusReportPdu(1, kNumber, 0) + "\r\n+CMGL: 7,1,,24\r\n" +
+                                    ModemSimulator::statusReportPdu(2, kNumber, 0) + "\r\n\r\nOK\r\n");
+  const QList<StatusReport> reports = link_->ReadStoredReports();
+  QCOMPARE(reports.size(), 2);
+  QCOMPARE(reports.at(0).reference, 1);
+  QCOMPARE(reports.at(1).reference, 2);
+  QCOMPARE(modem_->commands(), QList<QByteArray>({"AT+CMGL=4", "AT+CMGD=2", "AT+CMGD=7"}));
 }
 
 QTEST_GUILESS_MAIN(TestGsmReports)
