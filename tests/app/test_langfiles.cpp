@@ -106,7 +106,7 @@ KeyList ownTextControls() {
       {"TToolButton", {"sbLogFile"}},
       {"TLabel",
        {"StatusPanel0", "StatusPanel1", "lbCount", "lbRunSummary", "lbRunFigures", "lbRefreshSummary",
-        "lbPhoneWarning"}},
+        "lbPhoneWarning", "lbPreviewCount"}},
   };
 }
 

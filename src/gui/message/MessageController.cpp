@@ -206,16 +206,24 @@ void MessageController::TS3Show() {
   const SharedLanguage language = language_.set();
   const bool translit = translitInUse(*language);
   Attachment &db = dm.KyvBase;
-  previewJob_->start(
-      [this, &db, templateText, query, language, translit](std::stop_token stop) -> BackgroundJob::Apply {
-        MessageStream stream(db, templateText, query, language, translit);
-        // Numbers on the opt-out list get no message: the preview shows what a run sends.
-        const OptOutList optOuts = OptOutList::load(db);
-        stream.setLeaveOut([&optOuts](const QString &phone) { return optOuts.contains(phone); });
-        // The messages are already transliterated where the box asks for it.
-        QStringList lines = stream.remainingTexts(stop);
-        return [this, lines = std::move(lines)]() mutable { fill_->start(std::move(lines)); };
-      });
+  const LongTextMode longTexts = longTexts_;
+  previewJob_->start([this, &db, templateText, query, language, translit,
+                      longTexts](std::stop_token stop) -> BackgroundJob::Apply {
+    MessageStream stream(db, templateText, query, language, translit);
+    // Numbers on the opt-out list get no message: the preview shows what a run sends.
+    const OptOutList optOuts = OptOutList::load(db);
+    stream.setLeaveOut([&optOuts](const QString &phone) { return optOuts.contains(phone); });
+    // The messages are already transliterated where the box asks for it.
+    QStringList lines = stream.remainingTexts(stop);
+    qint64 parts = 0;
+    for (const QString &line : lines)
+      parts += message_count::partsOfText(line, longTexts);
+    const QString count = QStringLiteral(u"Получателей: %1, SMS: %2").arg(lines.size()).arg(parts);
+    return [this, lines = std::move(lines), count]() mutable {
+      preview_->lbPreviewCount->setText(count);
+      fill_->start(std::move(lines));
+    };
+  });
 }
 
 void MessageController::butPrRefClick() {

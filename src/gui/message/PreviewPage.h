@@ -9,4 +9,6 @@ public:
 
   QLabel *lbFullText;
   QPlainTextEdit *mmPreviewAll;
+  // The recipients listed and the SMS they take, counted as the modem sends them.
+  QLabel *lbPreviewCount;
 };

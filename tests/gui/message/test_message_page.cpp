@@ -447,6 +447,10 @@ void TestMessagePage::countShowsTotalParts() {
   auto *count = page->findChild<QLabel *>("lbCount");
   QVERIFY(count);
   QCOMPARE(count->text(), QStringLiteral("%1 / %2 SMS").arg(text.size()).arg(total / 3));
+  // The preview counts its recipients' SMS the same way.
+  c->TS3Show();
+  QTRY_VERIFY(!c->previewFilling());
+  QCOMPARE(preview->lbPreviewCount->text(), QStringLiteral(u"Получателей: 3, SMS: %1").arg(total));
   c->setLongTextMode(LongTextMode::Numbered);
 }
 
