@@ -2,6 +2,7 @@
 #include "GsmTestSetup.h"
 #include "ModemSimulator.h"
 #include "gsm/PortChoice.h"
+#include "gsm/PortList.h"
 #include "gsm/TWorkCom.h"
 
 #include <QtTest>
@@ -26,6 +27,8 @@ private slots:
   void searchFindsUnlistedPort();
   void searchWithoutModemReportsCode();
   void machinePortsWithoutMap();
+  void furtherModems_data();
+  void furtherModems();
 
 private:
   std::unique_ptr<PrivatePortMap> ports_;
@@ -127,6 +130,39 @@ void TestGsmPorts::machinePortsWithoutMap() {
   QVERIFY(paths.size() <= 30);
   for (const QString &path : paths)
     QVERIFY2(path.startsWith(QLatin1String("/dev/tty")) && QFile::exists(path), qPrintable(path));
+}
+
+void TestGsmPorts::furtherModems_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QList<int>>("ports"); // empty with bad set: refused
+  QTest::addColumn<QString>("bad");      // the item the refusal names
+  QTest::newRow("empty") << QString() << QList<int>{} << QString();
+  QTest::newRow("blanks only") << QStringLiteral("  ") << QList<int>{} << QString();
+  QTest::newRow("names, comma") << QStringLiteral("COM5, COM7") << QList<int>{5, 7} << QString();
+  QTest::newRow("numbers, any separator, written order")
+      << QStringLiteral("12;3 \t7,") << QList<int>{12, 3, 7} << QString();
+  QTest::newRow("lower case, twice named once") << QStringLiteral("com2 COM2 2") << QList<int>{2} << QString();
+  QTest::newRow("highest") << QStringLiteral("COM255") << QList<int>{255} << QString();
+  QTest::newRow("zero is no port") << QStringLiteral("COM5 0") << QList<int>{} << QStringLiteral("0");
+  QTest::newRow("beyond 255") << QStringLiteral("256") << QList<int>{} << QStringLiteral("256");
+  QTest::newRow("a device path") << QStringLiteral("/dev/ttyUSB0") << QList<int>{} << QStringLiteral("/dev/ttyUSB0");
+  QTest::newRow("a name without number") << QStringLiteral("COM") << QList<int>{} << QStringLiteral("COM");
+}
+
+void TestGsmPorts::furtherModems() {
+  QFETCH(QString, text);
+  QFETCH(QList<int>, ports);
+  QFETCH(QString, bad);
+  if (bad.isEmpty()) {
+    QCOMPARE(readPortList(text), ports);
+    return;
+  }
+  try {
+    readPortList(text);
+    QFAIL("an item that is not a port was taken");
+  } catch (const PortListError &e) {
+    QVERIFY2(e.text().contains(QLatin1Char('"') + bad + QLatin1Char('"')), qPrintable(e.text()));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestGsmPorts)

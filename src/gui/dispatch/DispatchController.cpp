@@ -122,6 +122,8 @@ RunInputs DispatchController::runInputs() {
     in.filter = selection_.currentFilter();
     in.channel = inputs_.PCSet->currentIndex();
     in.portNumber = inputs_.gsm->selectedPortNumber();
+    if (in.channel == dispatch_channel::Modem)
+      in.morePorts = inputs_.gsm->morePortNumbers();
     return in;
   });
 }

@@ -6,12 +6,14 @@
 #include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
 #include "gui/sending/TFSetCom.h"
+#include "gsm/PortList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -44,6 +46,11 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   butPort->setObjectName(QStringLiteral("butPort"));
   cbJoined = new QCheckBox(QStringLiteral(u"Длинный текст — одним сообщением на телефоне"), gbxOptions);
   cbJoined->setObjectName(QStringLiteral("cbJoined"));
+  lbMorePorts = new QLabel(QStringLiteral(u"Ещё модемы"), gbxOptions);
+  lbMorePorts->setObjectName(QStringLiteral("lbMorePorts"));
+  edMorePorts = new QLineEdit(gbxOptions);
+  edMorePorts->setObjectName(QStringLiteral("edMorePorts"));
+  edMorePorts->setPlaceholderText(QStringLiteral("COM5, COM7"));
 
   auto *row = new QHBoxLayout;
   row->addWidget(lbCOM);
@@ -51,6 +58,10 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   row->addWidget(butRefresh);
   auto *box = new QVBoxLayout(gbxOptions);
   box->addLayout(row);
+  auto *more = new QHBoxLayout;
+  more->addWidget(lbMorePorts);
+  more->addWidget(edMorePorts, 1);
+  box->addLayout(more);
   box->addWidget(butAuto);
   box->addWidget(butPort);
   box->addWidget(cbJoined);
@@ -124,6 +135,10 @@ void GsmSubPage::showChoice() {
 
 int GsmSubPage::selectedPortNumber() const {
   return choice_.portNumber();
+}
+
+QList<int> GsmSubPage::morePortNumbers() const {
+  return readPortList(edMorePorts->text());
 }
 
 void GsmSubPage::selectPort(int n) {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 class GsmSubPage : public QWidget {
@@ -33,9 +34,15 @@ public:
   QComboBox *cbxCOM;
   QPushButton *butRefresh, *butAuto, *butPort;
   QCheckBox *cbJoined; // long texts as one message on the phone (LONGTEXTS)
+  // Further modems of a run, beside the port chosen above ("COM5, COM7"); not stored.
+  QLabel *lbMorePorts;
+  QLineEdit *edMorePorts;
 
   // 0: automatic search; n: COMn; -1: no item selected (a dispatch then cannot start).
   int selectedPortNumber() const;
+  // The further modems' COM numbers; none when the box is empty. Throws PortListError for an
+  // item that is not a port.
+  QList<int> morePortNumbers() const;
   // Selects "COM" + n after a search elsewhere; no item when the list has none.
   void selectPort(int n);
 

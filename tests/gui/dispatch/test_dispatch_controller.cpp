@@ -415,6 +415,45 @@ private slots:
     QVERIFY(dialogTexts().isEmpty());
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
   }
+
+  // Two modems from the sub-page: the chosen port and the one written beside it share the
+  // run, each line names its port; an entry that is not a port is reported and nothing goes.
+  void severalModems() {
+    ModemSimulator first, second;
+    ports_->map(1, first.devicePath());
+    ports_->map(2, second.devicePath());
+    f_->execute(QStringLiteral("UPDATE RB_OPTIONS SET INFLIGHT = 16"));
+    f_->reload();
+    f_->window->Selection.cbGroupClick(true, group_);
+    f_->window->cbGsmClick(true);
+    SendingPage &sending = *f_->window->TS4;
+    sending.PCSet->setCurrentIndex(SendingPage::ModemIndex);
+    refreshPorts(sending);
+    sending.gsmPage->cbxCOM->setCurrentIndex(sending.gsmPage->cbxCOM->findText(QStringLiteral("COM1")));
+    sending.gsmPage->edMorePorts->setText(QStringLiteral("COM2"));
+    runToEnd();
+    QVERIFY(first.catchUp());
+    QVERIFY(second.catchUp());
+    QCOMPARE(first.messages().size() + second.messages().size(), 4);
+    const QStringList lines = page().mmResult->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    for (const QString &line : lines)
+      QVERIFY2(line.endsWith(QStringLiteral(" (COM1)")) || line.endsWith(QStringLiteral(" (COM2)")),
+               qPrintable(line));
+    for (int id : ids_)
+      QCOMPARE(status(id)[0], QVariant(1));
+    QVERIFY(dialogTexts().isEmpty());
+
+    first.clearRecord();
+    second.clearRecord();
+    sending.gsmPage->edMorePorts->setText(QStringLiteral("COM2 modem"));
+    QTest::mouseClick(page().tbStart, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogTexts().size(), 1, runTimeout);
+    QVERIFY2(dialogTexts().first().contains(QStringLiteral("\"modem\"")), qPrintable(dialogTexts().first()));
+    QTRY_VERIFY_WITH_TIMEOUT(!controller().running(), runTimeout);
+    QVERIFY(first.catchUp());
+    QCOMPARE(first.messages().size() + second.messages().size(), 0);
+  }
 };
 
 QTEST_MAIN(TestDispatchController)
