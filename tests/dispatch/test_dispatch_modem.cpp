@@ -18,6 +18,8 @@
 using namespace dispatch_test;
 using journal::ItemState;
 
+Q_DECLARE_METATYPE(LongTextMode)
+
 namespace {
 
 constexpr int Waiting = int(ItemState::Waiting), Accepted = int(ItemState::Accepted),
@@ -114,6 +116,34 @@ private slots:
                  .arg(DispatchDatabase::phoneOf(2)));
     QCOMPARE(data.status(2)[4], QVariant(22));
     QCOMPARE(data.status(3)[0], QVariant(1)); // the run goes on after a refusal
+  }
+
+  // The run sends a long text as the modem sub-page is set: numbered, or joined by a header.
+  void longTextsFollowTheSetting_data() {
+    QTest::addColumn<LongTextMode>("mode");
+    QTest::addColumn<QByteArray>("firstOctet");
+    QTest::newRow("numbered") << LongTextMode::Numbered << QByteArray("11");
+    QTest::newRow("joined") << LongTextMode::Joined << QByteArray("51");
+  }
+  void longTextsFollowTheSetting() {
+    QFETCH(LongTextMode, mode);
+    QFETCH(QByteArray, firstOctet);
+    PrivatePortMap ports;
+    ModemSimulator modem;
+    ports.map(2, modem.devicePath());
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addContacts(1, 1, 2);
+    RecordingWindow window;
+    window.inputs = runInputs(data.db, QString(200, u'a'), dispatch_channel::Modem, 2);
+    window.recipient.longTexts = mode;
+    DispatchRun run(data.db, window);
+    run.perform();
+    const QList<ModemSimulator::Message> got = modem.messages();
+    QCOMPARE(got.size(), 4); // two parts each
+    for (const ModemSimulator::Message &m : got)
+      QCOMPARE(m.pdu.mid(2, 2), firstOctet);
+    QCOMPARE(got.first().text.startsWith(QStringLiteral("(1/2)")), mode == LongTextMode::Numbered);
   }
 };
 
