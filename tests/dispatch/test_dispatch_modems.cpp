@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 using namespace dispatch_test;
 using journal::ItemState;
 
@@ -142,6 +144,29 @@ private slots:
     QCOMPARE(JournalQuery(setup.data.db).untried(id), contacts - 2);
     for (int contact = 1; contact <= contacts; ++contact)
       QVERIFY2(setup.data.status(contact)[4] != QVariant(22), "a recipient was booked refused");
+  }
+
+  // A stop while each modem waits for a PDU's answer (due long after the stop's half second
+  // of grace): both waits end, those two are left unknown and the rest waiting.
+  void stopWhileBothSend() {
+    constexpr int contacts = 10;
+    TwoModems setup(contacts);
+    for (ModemSimulator *modem : {&setup.first, &setup.second})
+      for (int i = 0; i < contacts; ++i)
+        modem->scriptPdu(i, {{3000, "\r\n+CMGS: 1\r\n\r\nOK\r\n"}});
+    DispatchRun run(setup.data.db, setup.window);
+    std::thread sending([&run] { run.perform(); });
+    const bool bothSending = setup.first.waitForReceived(0, 1) && setup.second.waitForReceived(0, 1);
+    run.requestStop();
+    sending.join();
+    QVERIFY(bothSending);
+    QVERIFY(setup.window.end()->stopRequested);
+    const qint32 id = run.lastRun();
+    const QMap<int, int> states = itemStates(setup.data.db, id);
+    QCOMPARE(int(std::count(states.cbegin(), states.cend(), Unknown)), 2);
+    QCOMPARE(int(std::count(states.cbegin(), states.cend(), Waiting)), contacts - 2);
+    QCOMPARE(runState(setup.data.db, id), int(journal::RunState::Stopped));
+    QCOMPARE(int(setup.first.messages().size() + setup.second.messages().size()), 2);
   }
 };
 
