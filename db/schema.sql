@@ -107,6 +107,8 @@ CREATE TABLE RB_OPTIONS (
   -- How the modem sends a text longer than one SMS: 0 or NULL, numbered separate messages;
   -- 1, one message on the phone (concatenated parts with a user data header).
   LONGTEXTS  INTEGER,
+  -- 1: the modem asks the network for a status report of every part sent; 0 or NULL: not.
+  GSMREPORTS INTEGER,
   CONSTRAINT PK_RB_OPTIONS PRIMARY KEY (ID)
 );
 
@@ -160,6 +162,8 @@ CREATE TABLE DISPATCH_ITEMS (
   IDMESSAGE INTEGER,
   PARTS     INTEGER,
   STAMP     TIMESTAMP,
+  -- The message references the modem gave the parts sent ("12,13"), for its status reports.
+  MODEMREFS VARCHAR(1024),
   CONSTRAINT PK_DISPATCH_ITEMS PRIMARY KEY (RUNID, CONTACTID)
 );
 -- No index on STATE: a recipient's state changes twice as it is sent, and every index page

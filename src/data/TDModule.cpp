@@ -7,7 +7,7 @@ namespace {
 const QString optionsColumns =
     QStringLiteral("GSMLOG, GSMTIME, ID, LOGFILE, SHBLANCE, SHFROM, SHLOGIN, SHPASSWORD, COMBIT, "
                    "COMCONTROL, COMPARITY, COMRATE, COMSTOPBIT, EMLOGIN, EMPASS, EMPOP, INFLIGHT, RATECAP, COUNTRY, PHONEFORM, "
-                   "QUIETFROM, QUIETTO, LONGTEXTS");
+                   "QUIETFROM, QUIETTO, LONGTEXTS, GSMREPORTS");
 } // namespace
 
 const QString TDModule::groupsSelectSql = QStringLiteral("SELECT ID, NAME\n  FROM LISTGROUPS");

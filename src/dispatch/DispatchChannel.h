@@ -4,6 +4,7 @@
 // many requests in the air at once, the modem sends one message at a time.
 #include "common/MasNameValue.h"
 #include "dispatch/DispatchWindow.h"
+#include "gsm/StatusReport.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,7 @@ struct SendOutcome {
   qint32 parts = 0;   // PARTSEND
   qint32 error = 0;   // FERROR
   QVariant messageId; // IDMESSAGE (gateway only); NULL when not accepted
+  QList<int> references; // the modem's message reference of each part accepted (MODEMREFS)
   QString phone;      // the number the result line names
   QString answer;     // what the result line gives as the operator's answer on failure
   QString port;       // the modem's port that sent it, when the run has several ("COMn")
@@ -67,4 +69,6 @@ public:
   virtual AbandonedMessages abandon() = 0;
   // Releases what open() took; also done on destruction.
   virtual void close() = 0;
+  // The status reports the network sent since the last call (the modem only).
+  virtual QList<StatusReport> takeStatusReports() { return {}; }
 };

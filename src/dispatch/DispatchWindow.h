@@ -47,6 +47,7 @@ struct RecipientInputs {
   QString password;
   bool flash = false;
   LongTextMode longTexts = LongTextMode::Numbered; // how the modem sends a long text
+  bool statusReports = false; // the modem asks the network for status reports (GSMREPORTS)
 };
 
 // The live summary of a run: its recipients accepted and refused so far (a run taken up

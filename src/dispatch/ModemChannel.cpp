@@ -2,6 +2,8 @@
 
 #include "gsm/TSendSMS.h"
 
+#include <utility>
+
 ModemChannel::ModemChannel() = default;
 
 ModemChannel::~ModemChannel() = default;
@@ -15,6 +17,7 @@ int ModemChannel::open(int portNumber, const QString &logFile) {
     return link->LastError; // the link closes its port as it goes
   std::lock_guard lock(linkMutex_);
   link_ = std::move(link);
+  reportsRouted_ = false;
   return 0;
 }
 
@@ -30,6 +33,12 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   link.DestNumber = message.Phone;
   link.Flash = inputs.flash;
   link.LongTexts = inputs.longTexts;
+  link.StatusReports = inputs.statusReports;
+  if (inputs.statusReports && !reportsRouted_) {
+    // A modem that keeps its reports to itself still gets TP-SRR: a refresh reads them.
+    link.RouteStatusReports();
+    reportsRouted_ = true;
+  }
   // A refusal without an answer of its own (a text too long) must not show the answer that
   // another recipient's refusal left behind.
   link.ErrorAnswer.clear();
@@ -37,6 +46,12 @@ SendOutcome ModemChannel::send(const TRecSMS &message, const RecipientInputs &in
   outcome.parts = link.PartsSent;
   outcome.error = outcome.accepted ? 0 : link.LastError;
   outcome.phone = link.DestNumber;
+  outcome.references = link.MessageReferences;
+  if (inputs.statusReports && !link.DeviceGone() && !link.Interrupted()) {
+    QList<StatusReport> reports = link.TakeStatusReports();
+    std::lock_guard lock(linkMutex_);
+    reports_.append(reports);
+  }
   if (!outcome.accepted)
     outcome.answer = link.RefusalText();
   // A message that may have gone out is never booked refused: it is left unknown, and a
@@ -58,6 +73,11 @@ void ModemChannel::interrupt() {
 
 bool ModemChannel::cutShort(const SendOutcome &outcome) const {
   return !outcome.accepted && outcome.error == link_error::Interrupted;
+}
+
+QList<StatusReport> ModemChannel::takeStatusReports() {
+  std::lock_guard lock(linkMutex_);
+  return std::exchange(reports_, {});
 }
 
 void ModemChannel::close() {

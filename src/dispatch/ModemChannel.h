@@ -19,6 +19,7 @@ public:
   // Wakes the link's wait for the modem: the message in hand is cut short.
   void interrupt() override;
   void close() override;
+  QList<StatusReport> takeStatusReports() override;
 
 private:
   SendOutcome send(const TRecSMS &message, const RecipientInputs &inputs) override;
@@ -26,4 +27,6 @@ private:
 
   std::mutex linkMutex_; // interrupt() comes from another thread
   std::unique_ptr<TSendSMS> link_;
+  bool reportsRouted_ = false;     // AT+CNMI was sent on this link
+  QList<StatusReport> reports_;    // came with the answers, not yet taken (under linkMutex_)
 };

@@ -171,3 +171,12 @@ void ModemPool::close() {
   sending_ = live_ = 0;
   goneAnswers_.clear();
 }
+
+QList<StatusReport> ModemPool::takeStatusReports() {
+  QList<StatusReport> reports;
+  std::lock_guard lock(mutex_);
+  for (const auto &modem : modems_)
+    if (modem->channel)
+      reports.append(modem->channel->takeStatusReports());
+  return reports;
+}

@@ -32,6 +32,7 @@ public:
   void interrupt() override;
   AbandonedMessages abandon() override;
   void close() override;
+  QList<StatusReport> takeStatusReports() override;
 
   // The ports that answered the initialisation, as "COMn".
   QStringList openPorts() const;

@@ -233,9 +233,23 @@ void SendLoop::take(const QList<ChannelResult> &results) {
       showEverything();
       throw;
     }
+    if (outcome.accepted)
+      deliveries_.expect(message.Id, outcome.phone, outcome.references);
     // It may have gone out: recorded unknown, and nothing more is sent.
     if (outcome.reach == SendOutcome::Reach::NoAnswer && !outcome.othersGoOn && channelLost_.isEmpty())
       channelLost_ = outcome.answer;
+  }
+  // Reports come behind the answers of their parts: the recipients settled are in hand.
+  for (const StatusReport &report : parts_.channel.takeStatusReports()) {
+    const auto settled = deliveries_.take(report);
+    if (!settled)
+      continue;
+    try {
+      parts_.recorder.recordDelivery(settled->recipient, settled->delivered, parts_.clock());
+    } catch (...) {
+      showEverything();
+      throw;
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 // taken, and never handed to the channel. Outside the sending window of the quiet hours no
 // message leaves: the messages in the air come back, then the loop waits (through the
 // pause, so a stop ends the wait at once) until the window opens.
+#include "gsm/DeliveryMatcher.h"
 #include "numbers/OptOutList.h"
 #include "data/QuietHours.h"
 #include "data/SendingLimits.h"
@@ -120,4 +121,6 @@ private:
   QList<qint32> notSent_;
   QList<qint32> stillInFlight_;
   QString channelLost_;
+  // The modem's accepted parts waiting for their status reports.
+  DeliveryMatcher deliveries_;
 };

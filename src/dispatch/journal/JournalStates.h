@@ -19,6 +19,7 @@ enum class ItemState {
   Skipped = 5, // not sent: the contact is gone, or a later run has taken it
   Delivered = 6,
   OptedOut = 7, // not sent: the number is on the opt-out list
+  Undelivered = 8, // accepted, but the network reported it could not be delivered
 };
 
 // What the operator decides for the unknown recipients before a run is continued.

@@ -2,19 +2,24 @@
 
 #include "dispatch/StatusSql.h"
 #include "dispatch/journal/JournalStates.h"
+#include "dispatch/journal/ModemReferences.h"
 
 RunRecorder::RunRecorder(Attachment &db, DispatchChannel::Kind kind, qint32 runId)
     : transaction_(db, Transaction::Ending::Rollback), kind_(kind), runId_(runId),
       contact_(transaction_, kind == DispatchChannel::Kind::Gateway ? status_sql::gatewayOutcome()
                                                                     : status_sql::modemOutcome()),
       item_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, FERROR = :FERROR, "
-                                         "IDMESSAGE = :IDMESSAGE, PARTS = :PARTS, STAMP = :STAMP\n"
+                                         "IDMESSAGE = :IDMESSAGE, PARTS = :PARTS, STAMP = :STAMP, MODEMREFS = :MODEMREFS\n"
                                          "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       inFlight_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = 1, PHONE = :PHONE, STAMP = :STAMP\n"
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       optedOut_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, PHONE = :PHONE, STAMP = :STAMP\n"
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       name_(transaction_, QStringLiteral("SELECT NAME FROM CONTACTS WHERE ID = :ID")),
+      delivered_(transaction_, QStringLiteral("UPDATE CONTACTS\nSET SEND = 3\nWHERE ID = :ID AND SEND = 1")),
+      settled_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, STAMP = :STAMP\n"
+                                            "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID AND STATE = %1")
+                                 .arg(int(journal::ItemState::Accepted))),
       pause_(transaction_, QStringLiteral("SELECT FIRST 1 GSMTIME\nFROM RB_OPTIONS")) {}
 
 void RunRecorder::markInFlight(qint32 contactId, const QString &phone, const QDateTime &when) {
@@ -65,9 +70,22 @@ void RunRecorder::recordOutcome(qint32 contactId, const SendOutcome &outcome, co
                    {"IDMESSAGE", messageId},
                    {"PARTS", outcome.parts},
                    {"STAMP", when},
+                   {"MODEMREFS", modemReferences(outcome)},
                    {"RUNID", runId_},
                    {"CONTACTID", contactId}});
   execute(item_);
+}
+
+void RunRecorder::recordDelivery(qint32 contactId, bool delivered, const QDateTime &when) {
+  if (delivered) {
+    delivered_.setParam(QStringLiteral("ID"), contactId);
+    execute(delivered_);
+  }
+  settled_.setParams({{"STATE", int(delivered ? journal::ItemState::Delivered : journal::ItemState::Undelivered)},
+                      {"STAMP", when},
+                      {"RUNID", runId_},
+                      {"CONTACTID", contactId}});
+  execute(settled_);
 }
 
 void RunRecorder::execute(Query &statement) {

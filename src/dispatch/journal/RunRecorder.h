@@ -22,6 +22,9 @@ public:
   // A recipient left out because its number got the message in this run already; its
   // contact row keeps the reset's "not sent".
   void recordSkipped(qint32 contactId, const QString &phone, const QDateTime &when);
+  // The network's status report settled an accepted recipient: delivered gives the contact
+  // SEND 3 (while it still holds this run's "sent"); either way the journal item says so.
+  void recordDelivery(qint32 contactId, bool delivered, const QDateTime &when);
   // The contact's name, for a result line; empty for a contact gone.
   QString nameOf(qint32 contactId);
   // Commits what was marked and recorded, and returns the pause after a message (GSMTIME
@@ -41,5 +44,7 @@ private:
   Query inFlight_;
   Query optedOut_;
   Query name_;
+  Query delivered_;
+  Query settled_;
   Query pause_;
 };
