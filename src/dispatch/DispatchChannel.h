@@ -69,6 +69,8 @@ public:
   virtual AbandonedMessages abandon() = 0;
   // Releases what open() took; also done on destruction.
   virtual void close() = 0;
+  // The port a modem channel opened ("COMn", the one found when it searched); empty otherwise.
+  virtual QString portName() const { return {}; }
   // The status reports the network sent since the last call (the modem only).
   virtual QList<StatusReport> takeStatusReports() { return {}; }
 };

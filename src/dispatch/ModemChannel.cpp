@@ -80,6 +80,10 @@ QList<StatusReport> ModemChannel::takeStatusReports() {
   return std::exchange(reports_, {});
 }
 
+QString ModemChannel::portName() const {
+  return link_ ? QStringLiteral("COM%1").arg(link_->PortNumber) : QString();
+}
+
 void ModemChannel::close() {
   std::lock_guard lock(linkMutex_);
   link_.reset();

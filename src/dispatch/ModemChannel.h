@@ -19,6 +19,7 @@ public:
   // Wakes the link's wait for the modem: the message in hand is cut short.
   void interrupt() override;
   void close() override;
+  QString portName() const override;
   QList<StatusReport> takeStatusReports() override;
 
 private:

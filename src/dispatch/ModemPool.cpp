@@ -2,6 +2,8 @@
 
 #include "gsm/TWorkCom.h"
 
+#include <algorithm>
+
 ModemPool::ModemPool(LinkFactory link, QList<int> ports) : makeLink_(std::move(link)), ports_(std::move(ports)) {}
 
 ModemPool::~ModemPool() {
@@ -11,9 +13,11 @@ ModemPool::~ModemPool() {
 int ModemPool::open(int, const QString &logFile) {
   close();
   int firstError = 0;
-  for (const int port : std::as_const(ports_)) {
+  // The chosen ports first, the automatic search last: it passes over the ports held.
+  QList<int> order = ports_;
+  std::stable_partition(order.begin(), order.end(), [](int port) { return port != 0; });
+  for (const int port : std::as_const(order)) {
     auto modem = std::make_unique<Modem>();
-    modem->port = QStringLiteral("COM%1").arg(port);
     modem->channel = makeLink_();
     const int error = modem->channel->open(port, logFile);
     if (error != 0) {
@@ -21,6 +25,9 @@ int ModemPool::open(int, const QString &logFile) {
         firstError = error;
       continue;
     }
+    modem->port = modem->channel->portName();
+    if (modem->port.isEmpty())
+      modem->port = QStringLiteral("COM%1").arg(port);
     modems_.push_back(std::move(modem));
   }
   if (modems_.empty())
@@ -67,9 +74,22 @@ void ModemPool::work(Modem &modem) {
       handed = queue_.takeFirst();
       ++sending_;
     }
-    modem.channel->submit(handed.message, handed.inputs);
-    const QList<ChannelResult> got = modem.channel->collect(std::chrono::milliseconds(0));
-    const AbandonedMessages cut = got.isEmpty() ? modem.channel->abandon() : AbandonedMessages{};
+    QList<ChannelResult> got;
+    AbandonedMessages cut;
+    try {
+      modem.channel->submit(handed.message, handed.inputs);
+      got = modem.channel->collect(std::chrono::milliseconds(0));
+      if (got.isEmpty())
+        cut = modem.channel->abandon();
+    } catch (...) {
+      // The run's thread throws it at its next collect(); this modem takes nothing more.
+      std::lock_guard lock(mutex_);
+      --sending_;
+      if (!failure_)
+        failure_ = std::current_exception();
+      result_.notify_all();
+      return;
+    }
 
     std::lock_guard lock(mutex_);
     --sending_;
@@ -118,8 +138,10 @@ void ModemPool::giveBackQueued() {
 
 QList<ChannelResult> ModemPool::collect(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  result_.wait_for(lock, wait, [this] { return wake_ || !results_.isEmpty() || inHand() == 0; });
+  result_.wait_for(lock, wait, [this] { return wake_ || failure_ || !results_.isEmpty() || inHand() == 0; });
   wake_ = false;
+  if (failure_)
+    std::rethrow_exception(std::exchange(failure_, nullptr));
   return std::exchange(results_, {});
 }
 
@@ -170,6 +192,7 @@ void ModemPool::close() {
   cut_ = {};
   sending_ = live_ = 0;
   goneAnswers_.clear();
+  failure_ = nullptr;
 }
 
 QList<StatusReport> ModemPool::takeStatusReports() {

@@ -6,6 +6,7 @@
 #include "dispatch/DispatchChannel.h"
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,4 +71,5 @@ private:
   bool interrupted_ = false;       // no modem takes another message
   bool wake_ = false;              // the next collect() returns at once
   bool quitting_ = false;
+  std::exception_ptr failure_;     // a modem's link threw: collect() throws it
 };

@@ -62,8 +62,15 @@ class TestDispatchModems : public QObject {
   Q_OBJECT
 
 private slots:
+  void bothModemsSend_data() {
+    QTest::addColumn<int>("chosen"); // the port chosen beside the further COM5
+    QTest::newRow("COM4 and COM5") << 4;
+    QTest::newRow("the automatic search and COM5: the search finds COM4") << 0;
+  }
   void bothModemsSend() {
+    QFETCH(int, chosen);
     TwoModems setup(12);
+    setup.window.inputs.portNumber = chosen;
     DispatchRun run(setup.data.db, setup.window);
     run.perform();
     QVERIFY(setup.first.catchUp());
