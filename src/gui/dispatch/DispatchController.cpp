@@ -131,7 +131,8 @@ RunInputs DispatchController::runInputs() {
 RecipientInputs DispatchController::recipientInputs() {
   return calls_([&] {
     return RecipientInputs{inputs_.edLoginSh->text(), inputs_.edPassSh->text(),
-                           inputs_.cbFlashAll->isChecked(), inputs_.gsm->longTextMode()};
+                           inputs_.cbFlashAll->isChecked(), inputs_.gsm->longTextMode(),
+                           inputs_.gsm->statusReports()};
   });
 }
 

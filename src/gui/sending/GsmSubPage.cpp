@@ -46,6 +46,8 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   butPort->setObjectName(QStringLiteral("butPort"));
   cbJoined = new QCheckBox(QStringLiteral(u"Длинный текст — одним сообщением на телефоне"), gbxOptions);
   cbJoined->setObjectName(QStringLiteral("cbJoined"));
+  cbReports = new QCheckBox(QStringLiteral(u"Запрашивать отчёты о доставке"), gbxOptions);
+  cbReports->setObjectName(QStringLiteral("cbReports"));
   lbMorePorts = new QLabel(QStringLiteral(u"Ещё модемы"), gbxOptions);
   lbMorePorts->setObjectName(QStringLiteral("lbMorePorts"));
   edMorePorts = new QLineEdit(gbxOptions);
@@ -65,6 +67,7 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   box->addWidget(butAuto);
   box->addWidget(butPort);
   box->addWidget(cbJoined);
+  box->addWidget(cbReports);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(gbxOptions);
   layout->addStretch();
@@ -81,6 +84,7 @@ GsmSubPage::GsmSubPage(Dialogs &dialogs, const CurrentLanguage &language, QWidge
   connectGuarded(dialogs_, butAuto, &QPushButton::clicked, this, &GsmSubPage::butAutoClick);
   connectGuarded(dialogs_, butPort, &QPushButton::clicked, this, &GsmSubPage::butPortClick);
   connectGuarded(dialogs_, cbJoined, &QCheckBox::toggled, this, &GsmSubPage::cbJoinedClick);
+  connectGuarded(dialogs_, cbReports, &QCheckBox::toggled, this, &GsmSubPage::cbReportsClick);
 }
 
 void GsmSubPage::setOptions(DataSet *options) {
@@ -99,6 +103,8 @@ void GsmSubPage::showLongTextMode() {
   {
     const QSignalBlocker quiet(cbJoined);
     cbJoined->setChecked(stored == LongTextMode::Joined);
+    const QSignalBlocker quietReports(cbReports);
+    cbReports->setChecked(open && options_->value(QStringLiteral("GSMREPORTS")).toInt() == 1);
   }
   emit longTextModeChanged(stored);
 }
@@ -124,6 +130,29 @@ void GsmSubPage::cbJoinedClick(bool checked) {
     throw;
   }
   emit longTextModeChanged(longTextMode());
+}
+
+bool GsmSubPage::statusReports() const {
+  return cbReports->isChecked();
+}
+
+void GsmSubPage::cbReportsClick(bool checked) {
+  if (!options_ || !options_->isOpen() || options_->currentRow() < 0)
+    return;
+  DataSet &options = *options_;
+  try {
+    if (!options.isEditing())
+      options.edit();
+    options.setValue(QStringLiteral("GSMREPORTS"), checked ? 1 : 0);
+    options.post();
+  } catch (...) {
+    try {
+      options.cancel();
+    } catch (const std::exception &) {
+    }
+    showLongTextMode();
+    throw;
+  }
 }
 
 void GsmSubPage::showChoice() {

@@ -33,7 +33,8 @@ public:
   QLabel *lbCOM;
   QComboBox *cbxCOM;
   QPushButton *butRefresh, *butAuto, *butPort;
-  QCheckBox *cbJoined; // long texts as one message on the phone (LONGTEXTS)
+  QCheckBox *cbJoined;  // long texts as one message on the phone (LONGTEXTS)
+  QCheckBox *cbReports; // the network is asked for status reports (GSMREPORTS)
   // Further modems of a run, beside the port chosen above ("COM5, COM7"); not stored.
   QLabel *lbMorePorts;
   QLineEdit *edMorePorts;
@@ -58,6 +59,9 @@ public:
   // shows what is stored.
   void cbJoinedClick(bool checked);
   LongTextMode longTextMode() const;
+  // Stores the status-report choice in the options row, as cbJoinedClick does.
+  void cbReportsClick(bool checked);
+  bool statusReports() const;
   // A port list or search is going.
   bool working() const;
 

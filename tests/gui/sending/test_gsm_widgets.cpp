@@ -41,6 +41,7 @@ private slots:
   void settingsDialogStoresTheOptionsRow_data();
   void settingsDialogStoresTheOptionsRow();
   void longTextChoiceIsStored();
+  void reportChoiceIsStored();
 
 private:
   std::unique_ptr<PrivatePortMap> ports_;
@@ -242,6 +243,31 @@ void TestGsmWidgets::longTextChoiceIsStored() {
   page.cbJoined->click();
   QCOMPARE(page.longTextMode(), LongTextMode::Numbered);
   QCOMPARE(module.IBOptions.value("LONGTEXTS").toInt(), 0);
+}
+
+void TestGsmWidgets::reportChoiceIsStored() {
+  TestDatabase db;
+  {
+    TDModule module;
+    module.openAt(db.path());
+    GsmSubPage page(*dialogs_, language_);
+    page.setOptions(&module.IBOptions);
+    // Off unless the operator asks the network for status reports.
+    QVERIFY(!page.cbReports->isChecked());
+    QVERIFY(!page.statusReports());
+    page.cbReports->click();
+    QVERIFY(page.statusReports());
+    QCOMPARE(module.IBOptions.value("GSMREPORTS").toInt(), 1);
+    QCOMPARE(module.IBOptions.state(), DataSet::State::Browse);
+  }
+  TDModule module;
+  module.openAt(db.path());
+  GsmSubPage page(*dialogs_, language_);
+  page.setOptions(&module.IBOptions);
+  QVERIFY(page.cbReports->isChecked());
+  QVERIFY(!page.cbJoined->isChecked()); // the two choices are stored apart
+  page.cbReports->click();
+  QCOMPARE(module.IBOptions.value("GSMREPORTS").toInt(), 0);
 }
 
 QTEST_MAIN(TestGsmWidgets)
