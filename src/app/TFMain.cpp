@@ -263,6 +263,8 @@ void TFMain::FormCreate() {
   auto *refresh = new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, dialogs_,
                                         language_, this);
   owned_ << refresh;
+  // A run that asked for delivery reports leaves some on the modem: the pass reads them.
+  refresh->setModemPort([gsm = TS4->gsmPage] { return gsm->statusReports() ? gsm->selectedPortNumber() : -1; });
   // The delivered ones show in the journal's lists too.
   if (runs)
     connectGuarded(dialogs_, refresh, &RefreshController::refreshed, runs,

@@ -9,6 +9,7 @@
 
 #include "dispatch/DispatchRun.h"
 #include "dispatch/ModemReportRefresh.h"
+#include "dispatch/TRefreshThread.h"
 #include "gsm/TSendSMS.h"
 
 #include <QtTest>
@@ -139,6 +140,42 @@ private slots:
     const QList<QByteArray> commands = modem.commands();
     QVERIFY(commands.contains("AT+CMGD=2") && commands.contains("AT+CMGD=3") && commands.contains("AT+CMGD=4"));
     QVERIFY(!commands.contains("AT+CMGD=1"));
+  }
+
+  // The refresh button's worker reads the modem chosen on the sub-page after the gateway's
+  // pass; with none chosen it leaves the modem alone.
+  void refreshWorkerReadsTheModem_data() {
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("send");
+    QTest::newRow("the modem's port") << 3 << 3;
+    QTest::newRow("no modem") << -1 << 1;
+  }
+  void refreshWorkerReadsTheModem() {
+    QFETCH(int, port);
+    QFETCH(int, send);
+    PrivatePortMap ports;
+    ModemSimulator modem;
+    ports.map(3, modem.devicePath());
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addContacts(1, 1, 1);
+    RecordingWindow window;
+    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Modem, 3);
+    window.recipient.statusReports = true;
+    DispatchRun run(data.db, window);
+    run.perform();
+    modem.setReply("AT+CMGL=4", "\r\n+CMGL: 1,1,,24\r\n" +
+                                    ModemSimulator::statusReportPdu(1, DispatchDatabase::phoneOf(1), 0) +
+                                    "\r\n\r\nOK\r\n");
+    modem.clearRecord();
+    TRefreshThread worker(&data.db);
+    worker.setModemPort(port);
+    QSignalSpy finished(&worker, &Worker::jobFinished);
+    QVERIFY(worker.wake());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(data.status(1)[0], QVariant(send));
+    QCOMPARE(worker.lastOutcome().marked, send == 3 ? 1 : 0);
+    QCOMPARE(modem.commands().contains("AT+CMGL=4"), port >= 0);
   }
 };
 

@@ -29,7 +29,10 @@ RefreshController::~RefreshController() {
 }
 
 void RefreshController::tbRefreshClick() {
-  if (waiting_ || !worker_.wake())
+  if (waiting_)
+    return;
+  worker_.setModemPort(modemPort_ ? modemPort_() : -1);
+  if (!worker_.wake())
     return; // a pass is already running
   waiting_ = true;
   passLanguage_ = language_.set();

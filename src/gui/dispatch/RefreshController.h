@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class ContactListReopen;
 class DataSet;
 class Dialogs;
@@ -27,6 +29,8 @@ public:
 
   void tbRefreshClick();
   bool passRunning() const { return waiting_; }
+  // Asked at each click: the modem whose stored status reports the pass reads, -1 none.
+  void setModemPort(std::function<int()> port) { modemPort_ = std::move(port); }
 
 signals:
   // A pass has ended and its report is shown.
@@ -43,4 +47,5 @@ private:
   const CurrentLanguage &language_;
   SharedLanguage passLanguage_; // of the pass going
   bool waiting_ = false;        // the wait cursor is up for a pass
+  std::function<int()> modemPort_;
 };
