@@ -3,30 +3,6 @@
 #include "gsm/GsmAlphabet.h"
 #include "gsm/SmsSplit.h"
 
-namespace {
-
-// Greedy slices of at most `limit` units; an extension character (two septets) is never
-// parted from its escape.
-QStringList cut(const QString &text, bool sevenBit, int limit) {
-  QStringList out;
-  qsizetype start = 0;
-  int used = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const int w = sevenBit ? gsm_alphabet::septetCount(text.at(i)) : 1;
-    if (used + w > limit) {
-      out.append(text.mid(start, i - start));
-      start = i;
-      used = 0;
-    }
-    used += w;
-  }
-  if (start < text.size())
-    out.append(text.mid(start));
-  return out;
-}
-
-} // namespace
-
 namespace sms_parts {
 
 SmsParts split(const QString &text, LongTextMode mode) {
@@ -50,7 +26,7 @@ SmsParts split(const QString &text, LongTextMode mode) {
     return parts;
   }
   parts.joined = true;
-  parts.texts = cut(whole, parts.sevenBit, parts.sevenBit ? kJoinedSeptets : kJoinedUcs2);
+  parts.texts = sms_split::cut(whole, parts.sevenBit, parts.sevenBit ? kJoinedSeptets : kJoinedUcs2);
   return parts;
 }
 

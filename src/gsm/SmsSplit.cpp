@@ -9,7 +9,10 @@ int weight(QChar c, bool sevenBit) {
   return sevenBit ? gsm_alphabet::septetCount(c) : 1;
 }
 
-// Greedy slices of at most `limit` units each.
+} // namespace
+
+namespace sms_split {
+
 QStringList cut(const QString &text, bool sevenBit, int limit) {
   QStringList out;
   qsizetype start = 0;
@@ -27,10 +30,6 @@ QStringList cut(const QString &text, bool sevenBit, int limit) {
     out.append(text.mid(start));
   return out;
 }
-
-} // namespace
-
-namespace sms_split {
 
 int unitLength(QStringView text, bool sevenBit) {
   if (!sevenBit)

@@ -28,6 +28,9 @@ int unitLength(QStringView text, bool sevenBit);
 std::optional<int> septetLength(QStringView text);
 // True when the text goes out as one message without a label.
 bool fitsOneMessage(QStringView text, bool sevenBit);
+// Greedy slices of at most `limit` units each; an extension character (two septets) is never
+// parted from its escape.
+QStringList cut(const QString &text, bool sevenBit, int limit);
 // The slices of a text that is split; their number is the part count.
 QStringList slices(const QString &text, bool sevenBit);
 // "(" + i + "/" + n + ")"

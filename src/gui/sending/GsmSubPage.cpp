@@ -3,10 +3,10 @@
 #include "common/LangConstants.h"
 #include "compose/CurrentLanguage.h"
 #include "data/DataSet.h"
+#include "gsm/PortList.h"
 #include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
 #include "gui/sending/TFSetCom.h"
-#include "gsm/PortList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,17 +109,12 @@ void GsmSubPage::showLongTextMode() {
   emit longTextModeChanged(stored);
 }
 
-void GsmSubPage::cbJoinedClick(bool checked) {
-  if (!options_ || !options_->isOpen() || options_->currentRow() < 0) {
-    emit longTextModeChanged(longTextMode());
-    return;
-  }
-  DataSet &options = *options_;
+// Stores one choice in the options row; a refused post puts the boxes back as stored.
+void GsmSubPage::storeChoice(DataSet &options, const QString &field, const QVariant &value) {
   try {
     if (!options.isEditing())
       options.edit();
-    options.setValue(QStringLiteral("LONGTEXTS"),
-                     storedLongTextMode(checked ? LongTextMode::Joined : LongTextMode::Numbered));
+    options.setValue(field, value);
     options.post();
   } catch (...) {
     try {
@@ -129,6 +124,16 @@ void GsmSubPage::cbJoinedClick(bool checked) {
     showLongTextMode();
     throw;
   }
+}
+
+void GsmSubPage::cbJoinedClick(bool checked) {
+  if (!options_ || !options_->isOpen() || options_->currentRow() < 0) {
+    emit longTextModeChanged(longTextMode());
+    return;
+  }
+  DataSet &options = *options_;
+  storeChoice(options, QStringLiteral("LONGTEXTS"),
+              storedLongTextMode(checked ? LongTextMode::Joined : LongTextMode::Numbered));
   emit longTextModeChanged(longTextMode());
 }
 
@@ -140,19 +145,7 @@ void GsmSubPage::cbReportsClick(bool checked) {
   if (!options_ || !options_->isOpen() || options_->currentRow() < 0)
     return;
   DataSet &options = *options_;
-  try {
-    if (!options.isEditing())
-      options.edit();
-    options.setValue(QStringLiteral("GSMREPORTS"), checked ? 1 : 0);
-    options.post();
-  } catch (...) {
-    try {
-      options.cancel();
-    } catch (const std::exception &) {
-    }
-    showLongTextMode();
-    throw;
-  }
+  storeChoice(options, QStringLiteral("GSMREPORTS"), checked ? 1 : 0);
 }
 
 void GsmSubPage::showChoice() {

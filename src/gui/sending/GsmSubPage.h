@@ -77,6 +77,7 @@ protected:
 private:
   void showChoice();
   void showLongTextMode();
+  void storeChoice(DataSet &options, const QString &field, const QVariant &value);
   void searchEnded();
   Dialogs &dialogs_;
   const CurrentLanguage &language_;
