@@ -7,6 +7,10 @@
 #include "dispatch/journal/JournalQuery.h"
 #include "gsm/PortMap.h"
 
+#include "numbers/OptOutList.h"
+
+#include "gsm/LongTextMode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -197,6 +201,24 @@ private slots:
     QCOMPARE(sentCount(), 0);
     QCOMPARE(data_->status(1), DispatchDatabase::earlier());
     QVERIFY(JournalQuery(data_->db).latestRuns().isEmpty());
+  }
+
+  // The dry run counts a long text as the modem's setting sends it, and leaves out the
+  // numbers the run leaves out.
+  void dryRunFollowsLongTextsAndOptOuts() {
+    data_->exec(QStringLiteral("UPDATE RB_OPTIONS SET LONGTEXTS = :M"),
+                {{"M", storedLongTextMode(LongTextMode::Joined)}});
+    QCOMPARE(OptOutList::add(data_->db, {QStringLiteral("+7 900 000-00-01")}, QDateTime::currentDateTime()),
+             1);
+    const Finished f =
+        runClosed({"--group", "Friends", "--text", "[NAM] " + QString(150, u'x'), "--dry-run"});
+    QCOMPARE(f.exitCode, 0);
+    QVERIFY2(!f.out.contains("79000000001"), f.out.constData());
+    // 50 + 1 + 150 septets: two joined parts of at most 153 (three numbered ones); the
+    // Cyrillic name makes 155 UCS-2 characters: three parts of at most 67.
+    QVERIFY2(f.out.startsWith("79000000002 (2 parts)\n"), f.out.constData());
+    QVERIFY2(f.out.contains("\n79000000003 (3 parts)\n"), f.out.constData());
+    QVERIFY2(f.out.endsWith("2 messages, 5 parts; nothing was sent.\n"), f.out.constData());
   }
 
   // A saved filter and the birthday narrow the recipients as the window's do.

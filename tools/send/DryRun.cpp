@@ -1,27 +1,24 @@
 #include "DryRun.h"
 
 #include "compose/FieldPlaceholders.h"
+#include "compose/MessageCount.h"
 #include "compose/MessageStream.h"
 #include "compose/RecipientQuery.h"
-#include "gsm/GsmAlphabet.h"
-#include "gsm/SmsSplit.h"
+#include "numbers/OptOutList.h"
 
 namespace dry_run {
 
-int partsOf(const QString &text) {
-  const bool sevenBit = gsm_alphabet::isGsmText(text);
-  return sms_split::fitsOneMessage(text, sevenBit) ? 1 : int(sms_split::slices(text, sevenBit).size());
-}
-
-int print(Attachment &db, const RunInputs &inputs, std::FILE *out) {
+int print(Attachment &db, const RunInputs &inputs, LongTextMode longTexts, std::FILE *out) {
   const RecipientQuery recipients(inputs.scope, inputs.filter);
   MessageStream messages(db, inputs.templateText, recipients.select(GetListFields(db)), inputs.language,
                          inputs.translit);
+  const OptOutList optOuts = OptOutList::load(db);
+  messages.setLeaveOut([&optOuts](const QString &phone) { return optOuts.contains(phone); });
   int count = 0;
   qint64 parts = 0;
   while (!messages.atEnd()) {
     for (const TRecSMS &message : messages.next(1000)) {
-      const int n = partsOf(message.Text);
+      const int n = int(message_count::partsOfText(message.Text, longTexts));
       QString text = message.Text;
       text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
       const QString shown = QStringLiteral("%1 (%2 %3)\n%4\n\n")

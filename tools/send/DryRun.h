@@ -1,7 +1,7 @@
 #pragma once
 // The messages a run would send, printed instead of sent: for each recipient its number, the
-// parts its personalised text takes and the text itself, then the totals. Nothing is written
-// to the database.
+// parts its personalised text takes (the exact count) and the text itself, then the totals. Nothing is
+// written to the database.
 #include "dispatch/DispatchWindow.h"
 
 #include <cstdio>
@@ -10,10 +10,8 @@ class Attachment;
 
 namespace dry_run {
 
-// Returns the number of messages printed.
-int print(Attachment &db, const RunInputs &inputs, std::FILE *out);
-
-// The parts a text goes out in (as the modem splits it, and the gateway counts it).
-int partsOf(const QString &text);
+// Returns the number of messages printed. Numbers on the opt-out list are left out, as the
+// run leaves them; the parts are counted as the modem sends a long text.
+int print(Attachment &db, const RunInputs &inputs, LongTextMode longTexts, std::FILE *out);
 
 } // namespace dry_run

@@ -1,5 +1,7 @@
 #include "SendInputs.h"
 
+#include "gsm/LongTextMode.h"
+
 #include "data/Query.h"
 #include "data/Transaction.h"
 #include "select/BirthdaySelection.h"
@@ -53,14 +55,17 @@ RunInputs runInputs(Attachment &db, const SendOptions &options, SharedLanguage l
   return in;
 }
 
-RecipientInputs gatewayAccount(Attachment &db) {
+RecipientInputs recipientInputs(Attachment &db) {
   Transaction read(db, Transaction::Ending::Commit, Transaction::Access::ReadOnly);
-  Query q(read, QStringLiteral("SELECT SHLOGIN, SHPASSWORD FROM RB_OPTIONS ORDER BY ID"));
+  Query q(read,
+          QStringLiteral("SELECT SHLOGIN, SHPASSWORD, LONGTEXTS, GSMREPORTS FROM RB_OPTIONS ORDER BY ID"));
   q.open();
   RecipientInputs account;
   if (q.fetch()) {
     account.login = q.value(0).toString();
     account.password = q.value(1).toString();
+    account.longTexts = longTextModeOf(q.value(2).toInt());
+    account.statusReports = q.value(3).toInt() == 1;
     q.close();
   }
   return account;

@@ -15,7 +15,7 @@ namespace send_inputs {
 // The inputs of a new run; today gives the birthday selection.
 RunInputs runInputs(Attachment &db, const SendOptions &options, SharedLanguage language, const QDate &today);
 
-// The gateway account the settings page stores.
-RecipientInputs gatewayAccount(Attachment &db);
+// The gateway account and the modem choices the settings pages store.
+RecipientInputs recipientInputs(Attachment &db);
 
 } // namespace send_inputs

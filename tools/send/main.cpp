@@ -195,7 +195,7 @@ int main(int argc, char **argv) {
       inputs = send_inputs::runInputs(db, options, language, QDate::currentDate());
     }
     if (options.dryRun) {
-      dry_run::print(db, inputs, stdout);
+      dry_run::print(db, inputs, send_inputs::recipientInputs(db).longTexts, stdout);
       return AllAccepted;
     }
   } catch (const UsageError &e) {
@@ -205,7 +205,7 @@ int main(int argc, char **argv) {
     return exitOfFailure(std::current_exception());
   }
 
-  TerminalWindow window(inputs, send_inputs::gatewayAccount(db), stderr, isatty(STDERR_FILENO));
+  TerminalWindow window(inputs, send_inputs::recipientInputs(db), stderr, isatty(STDERR_FILENO));
   if (asking && !options.continueRun)
     window.setQuestion([channel = inputs.channel](int recipients) {
       return ask(QStringLiteral("Send %1 messages through %2?").arg(recipients).arg(channelName(channel)));
