@@ -16,8 +16,8 @@ QString runState(journal::RunState state) {
 }
 
 QString itemState(journal::ItemState state) {
-  static const QStringList words{"ожидает",    "в пути",    "принято",   "отказ",
-                                 "неизвестно", "пропущено", "доставлено", "отказ от рассылки"};
+  static const QStringList words{"ожидает",   "в пути",     "принято",           "отказ",        "неизвестно",
+                                 "пропущено", "доставлено", "отказ от рассылки", "не доставлено"};
   return at(words, int(state));
 }
 

@@ -14,6 +14,8 @@
 #include "gui/sending/SendingPage.h"
 #include "numbers/OptOutList.h"
 
+#include "gui/dispatch/JournalWords.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -246,6 +248,16 @@ private slots:
     QCOMPARE(runCell(OptedOutColumn), QStringLiteral("1"));
     QCOMPARE(runCell(AcceptedColumn), QStringLiteral("3"));
     QCOMPARE(page().tvItems->topLevelItem(3)->text(2), QStringLiteral(u"отказ от рассылки"));
+  }
+
+  // The runs list names every state an item can be in, never shows its number.
+  void everyItemStateHasAWord() {
+    for (int s = 0; s <= int(journal::ItemState::Undelivered); ++s) {
+      bool number = false;
+      journal_words::itemState(journal::ItemState(s)).toInt(&number);
+      QVERIFY2(!number, qPrintable(QString::number(s)));
+    }
+    QCOMPARE(journal_words::itemState(journal::ItemState::Undelivered), QStringLiteral(u"не доставлено"));
   }
 };
 
