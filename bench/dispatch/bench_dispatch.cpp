@@ -30,13 +30,13 @@
 #include "shared/BenchClock.h"
 #include "shared/Median.h"
 #include "shared/StatusUpdates.h"
+#include "shared/TimedPerform.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -107,23 +107,7 @@ private:
 // One whole run on a worker thread; the main thread serves its window steps. Seconds.
 double timedRun(Attachment &db, HoppingWindow &window) {
   DispatchRun run(db, window);
-  double elapsed = 0;
-  QThread *worker = QThread::create([&] {
-    const auto start = Clock::now();
-    try {
-      run.perform();
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "run failed: %s\n", e.what());
-      std::exit(1);
-    }
-    elapsed = seconds(Clock::now() - start);
-  });
-  QObject::connect(worker, &QThread::finished, qApp, &QCoreApplication::quit);
-  worker->start();
-  QCoreApplication::exec();
-  worker->wait();
-  delete worker;
-  return elapsed;
+  return timedPerform(run);
 }
 
 struct ServerComparison {

@@ -21,12 +21,12 @@
 #include "shared/BenchClock.h"
 #include "shared/LargeGroup.h"
 #include "shared/Median.h"
+#include "shared/TimedPerform.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,23 +88,7 @@ double timedRun(Attachment &db, CountingWindow &window, bool checkNumbers) {
   DispatchRun run(db, window);
   run.setLimits(SendingLimits{64, 0});
   run.setNumberCheck(checkNumbers);
-  double spent = 0;
-  QThread *worker = QThread::create([&] {
-    const auto start = Clock::now();
-    try {
-      run.perform();
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "run failed: %s\n", e.what());
-      std::exit(1);
-    }
-    spent = seconds(Clock::now() - start);
-  });
-  QObject::connect(worker, &QThread::finished, qApp, &QCoreApplication::quit);
-  worker->start();
-  QCoreApplication::exec();
-  worker->wait();
-  delete worker;
-  return spent;
+  return timedPerform(run);
 }
 
 void makeGroup(const QString &path, int size) {
@@ -167,10 +151,11 @@ int main(int argc, char **argv) {
     }
     const double base = median(unread), measured = median(read);
     std::printf("| benchmark | baseline | measured | ratio |\n|---|---|---|---|\n");
-    std::printf("| bench_dispatch_numbers: gateway run, %d recipients, 64 in flight, gateway answering at once, "
-                "every number read for RU, checked for repeats and sent in E.164, recipients/s, median of %d "
-                "(baseline: the same run with the numbers unread, in turns) | %.0f /s | %.0f /s | %.2f |\n",
-                recipients, rounds, base, measured, measured / base);
+    std::printf(
+        "| bench_dispatch_numbers: gateway run, %d recipients, 64 in flight, gateway answering at once, "
+        "every number read for RU, checked for repeats and sent in E.164, recipients/s, median of %d "
+        "(baseline: the same run with the numbers unread, in turns) | %.0f /s | %.0f /s | %.2f |\n",
+        recipients, rounds, base, measured, measured / base);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
