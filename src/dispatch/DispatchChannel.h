@@ -1,13 +1,15 @@
 #pragma once
-// One way of sending a run's messages: the gateway or the modem. A channel is opened once per
-// run. The run hands it messages and collects their outcomes as they come: the gateway keeps
-// many requests in the air at once, the modem sends one message at a time.
+// One way of sending a run's messages: the gateway, the modem or an SMPP account. A channel is opened once
+// per run. The run hands it messages and collects their outcomes as they come: the gateway keeps many
+// requests in the air at once, the modem sends one message at a time.
 #include "common/MasNameValue.h"
 #include "dispatch/DispatchWindow.h"
 #include "gsm/StatusReport.h"
+#include "smpp/DeliveryReceipt.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <chrono>
@@ -21,13 +23,14 @@ struct SendOutcome {
   };
   Reach reach = Reach::Answered;
   bool accepted = false;
-  qint32 parts = 0;   // PARTSEND
-  qint32 error = 0;   // FERROR
-  QVariant messageId; // IDMESSAGE (gateway only); NULL when not accepted
-  QList<int> references; // the modem's message reference of each part accepted (MODEMREFS)
-  QString phone;      // the number the result line names
-  QString answer;     // what the result line gives as the operator's answer on failure
-  QString port;       // the modem's port that sent it, when the run has several ("COMn")
+  qint32 parts = 0;       // PARTSEND
+  qint32 error = 0;       // FERROR
+  QVariant messageId;     // IDMESSAGE (gateway only); NULL when not accepted
+  QList<int> references;  // the modem's message reference of each part accepted (MODEMREFS)
+  QStringList messageIds; // the SMSC's message id of each part accepted (SMPP)
+  QString phone;          // the number the result line names
+  QString answer;         // what the result line gives as the operator's answer on failure
+  QString port;           // the modem's port that sent it, when the run has several ("COMn")
   // Its modem went (NoAnswer) but others are still there: recorded unknown, the run goes on.
   bool othersGoOn = false;
 };
@@ -46,7 +49,7 @@ struct AbandonedMessages {
 
 class DispatchChannel {
 public:
-  enum class Kind { Gateway, Modem };
+  enum class Kind { Gateway, Modem, Smpp };
 
   virtual ~DispatchChannel() = default;
   virtual Kind kind() const = 0;
@@ -73,4 +76,6 @@ public:
   virtual QString portName() const { return {}; }
   // The status reports the network sent since the last call (the modem only).
   virtual QList<StatusReport> takeStatusReports() { return {}; }
+  // The delivery receipts the SMSC pushed since the last call (SMPP only).
+  virtual QList<DeliveryReceipt> takeReceipts() { return {}; }
 };

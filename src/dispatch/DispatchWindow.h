@@ -14,6 +14,7 @@
 namespace dispatch_channel {
 constexpr int Gateway = 0;
 constexpr int Modem = 1;
+constexpr int Smpp = 2;
 } // namespace dispatch_channel
 
 // Read once at the start of a run.

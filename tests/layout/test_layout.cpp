@@ -13,8 +13,8 @@
 
 namespace {
 
-const QStringList coreFolders{"common",  "net",      "data",   "compose", "gsm",     "numbers",
-                              "gateway", "dispatch", "select", "exchange"};
+const QStringList coreFolders{"common", "net",     "data",     "compose", "gsm",     "numbers",
+                              "smpp",   "gateway", "dispatch", "select",  "exchange"};
 
 // The folders at the bottom and the only folders they may include.
 const QHash<QString, QStringList> lowestFolders{{"common", {"common/"}}, {"net", {"common/", "net/"}}};
