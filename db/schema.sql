@@ -109,6 +109,26 @@ CREATE TABLE RB_OPTIONS (
   LONGTEXTS  INTEGER,
   -- 1: the modem asks the network for a status report of every part sent; 0 or NULL: not.
   GSMREPORTS INTEGER,
+  -- The SMPP account (the SMPP sub-page): the SMSC's host and port (NULL: 2775), the bind's
+  -- system_id, password (plain text, like SHPASSWORD) and system_type, the source address
+  -- with its TON (NULL: 5, alphanumeric) and NPI (NULL: 0); SMPPBIND 0 transmitter, 1 or NULL
+  -- transceiver; SMPPWINDOW, submit_sm requests in flight (NULL: 10); SMPPRATE, at most so
+  -- many a second (0 or NULL: no cap); SMPPENQUIRE, seconds of quiet before enquire_link
+  -- (NULL: 30); SMPPTLS and SMPPREPORTS, 1 on (TLS; a delivery receipt for every part).
+  SMPPHOST    VARCHAR(255),
+  SMPPPORT    INTEGER,
+  SMPPSYSID   VARCHAR(15),
+  SMPPPASS    VARCHAR(8),
+  SMPPSYSTYPE VARCHAR(12),
+  SMPPSOURCE  VARCHAR(20),
+  SMPPTON     INTEGER,
+  SMPPNPI     INTEGER,
+  SMPPBIND    INTEGER,
+  SMPPWINDOW  INTEGER,
+  SMPPRATE    INTEGER,
+  SMPPENQUIRE INTEGER,
+  SMPPTLS     INTEGER,
+  SMPPREPORTS INTEGER,
   CONSTRAINT PK_RB_OPTIONS PRIMARY KEY (ID)
 );
 

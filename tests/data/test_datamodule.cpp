@@ -112,7 +112,7 @@ private slots:
              QStringList({"opEqual", "opNotEqual", "opContains", "opGreater", "opLess"}));
     QCOMPARE(m->IBOptions.rowCount(), 1);
     QCOMPARE(m->IBOptions.value("COMRATE").toInt(), 57600);
-    QCOMPARE(m->IBOptions.fieldCount(), 24);
+    QCOMPARE(m->IBOptions.fieldCount(), 38);
     QCOMPARE(m->IBOptions.value("INFLIGHT").toInt(), 16); // the seed row writes out the defaults
     QCOMPARE(m->IBOptions.value("RATECAP").toInt(), 0);
     QCOMPARE(columnValues(m->IBGroups, "NAME"), QStringList({QStringLiteral("Демо")}));

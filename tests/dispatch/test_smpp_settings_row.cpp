@@ -1,0 +1,90 @@
+// The SMPP account as the options row holds it: stored values, and the defaults for NULL
+// columns, values out of range and a missing row.
+#include "support/TestDatabase.h"
+
+#include "data/Attachment.h"
+#include "data/Query.h"
+#include "data/Transaction.h"
+#include "dispatch/SettingsRow.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(SmppSettings)
+
+namespace {
+QStringList fieldsOf(const SmppSettings &s) {
+  return {s.host,
+          QString::number(s.port),
+          s.systemId,
+          s.password,
+          s.systemType,
+          s.sourceAddress,
+          QString::number(s.sourceTon),
+          QString::number(s.sourceNpi),
+          s.bind == SmppSettings::Bind::Transmitter ? "transmitter" : "transceiver",
+          QString::number(s.window),
+          QString::number(s.maxPerSecond),
+          QString::number(s.enquireLinkSeconds),
+          s.tls ? "tls" : "plain",
+          s.reports ? "reports" : "no reports"};
+}
+} // namespace
+
+class TestSmppSettingsRow : public QObject {
+  Q_OBJECT
+
+private slots:
+  void readFromTheOptionsRow_data() {
+    QTest::addColumn<QString>("row"); // how the options row is left; empty: as created
+    QTest::addColumn<SmppSettings>("expected");
+    const SmppSettings defaults;
+    QTest::newRow("a new database") << "" << defaults;
+    QTest::newRow("no options row") << "DELETE FROM RB_OPTIONS" << defaults;
+
+    SmppSettings stored;
+    stored.host = "smsc.example";
+    stored.port = 3550;
+    stored.systemId = "acme";
+    stored.password = "s3cr'et";
+    stored.systemType = "VMA";
+    stored.sourceAddress = "79001234567";
+    stored.sourceTon = 1;
+    stored.sourceNpi = 1;
+    stored.bind = SmppSettings::Bind::Transmitter;
+    stored.window = 64;
+    stored.maxPerSecond = 200;
+    stored.enquireLinkSeconds = 45;
+    stored.tls = true;
+    stored.reports = true;
+    QTest::newRow("every column stored")
+        << "UPDATE RB_OPTIONS SET SMPPHOST = ' smsc.example ', SMPPPORT = 3550, SMPPSYSID = 'acme',"
+           " SMPPPASS = 's3cr''et', SMPPSYSTYPE = 'VMA', SMPPSOURCE = '79001234567', SMPPTON = 1,"
+           " SMPPNPI = 1, SMPPBIND = 0, SMPPWINDOW = 64, SMPPRATE = 200, SMPPENQUIRE = 45,"
+           " SMPPTLS = 1, SMPPREPORTS = 1"
+        << stored;
+
+    SmppSettings transceiver = defaults;
+    transceiver.host = "10.0.0.1";
+    QTest::newRow("bind 1 is a transceiver, the rest NULL")
+        << "UPDATE RB_OPTIONS SET SMPPHOST = '10.0.0.1', SMPPBIND = 1" << transceiver;
+    QTest::newRow("out of range: the defaults")
+        << "UPDATE RB_OPTIONS SET SMPPPORT = 70000, SMPPTON = 9, SMPPNPI = -1, SMPPBIND = 7,"
+           " SMPPWINDOW = 0, SMPPRATE = -3, SMPPENQUIRE = 0, SMPPTLS = 2, SMPPREPORTS = 0"
+        << defaults;
+  }
+  void readFromTheOptionsRow() {
+    QFETCH(QString, row);
+    QFETCH(SmppSettings, expected);
+    TestDatabase db;
+    Attachment att;
+    att.open(db.path());
+    if (!row.isEmpty()) {
+      Transaction tr(att, Transaction::Ending::Commit);
+      Query(tr, row).execute();
+    }
+    QCOMPARE(fieldsOf(readSmppSettings(att)), fieldsOf(expected));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSmppSettingsRow)
+#include "test_smpp_settings_row.moc"
