@@ -10,7 +10,11 @@ packages=(
   valgrind
   dovecot-core dovecot-pop3d
   dpkg-dev desktop-file-utils appstream lintian
+  nodejs
 )
+# The tests' local SMSC runs on Node.js with modules from npm. Some nodejs builds carry npm
+# themselves, and Debian's npm package would conflict with them.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh build
+bash scripts/smsc-peer.sh build
 (cd build && ctest --output-on-failure -j2)
 bash scripts/build.sh build-asan -DBRISKLANE_SANITIZE=ON -DBRISKLANE_BENCH=OFF
+bash scripts/smsc-peer.sh build-asan
 (cd build-asan && ctest --output-on-failure -j2)
