@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2 libtommath1
-  libcurl4-openssl-dev libgmime-3.0-dev libxlsxwriter-dev libphonenumber-dev
+  libcurl4-openssl-dev libssl-dev libgmime-3.0-dev libxlsxwriter-dev libphonenumber-dev
   xvfb xauth fonts-dejavu-core socat xdg-utils unzip
   valgrind
   dovecot-core dovecot-pop3d
