@@ -47,6 +47,8 @@ QString nodeProgram() {
 
 } // namespace
 
+QString LocalSmsc::tlsCertificate() { return QDir(peerFolder()).filePath(QStringLiteral("tls/cert.pem")); }
+
 QString LocalSmsc::missing() {
   if (nodeProgram().isEmpty())
     return QStringLiteral("Node.js is not installed (scripts/deps.sh installs the nodejs package)");

@@ -53,6 +53,10 @@ public:
   // What the peer wrote to stderr so far (its failures).
   QString errors();
 
+  // The certificate of the peer's own key pair (the scenario's "tls": true), self-signed for
+  // 127.0.0.1: what a TLS client is told to trust.
+  static QString tlsCertificate();
+
   // Empty when Node and the peer's modules are in place, else what is missing.
   static QString missing();
 

@@ -431,8 +431,10 @@ class PeerSession {
 
 const serverOptions = {};
 if (scenario.tls) {
-  serverOptions.key = fs.readFileSync(scenario.tls.key);
-  serverOptions.cert = fs.readFileSync(scenario.tls.cert);
+  // true: the self-signed pair kept beside this script, made for 127.0.0.1 alone.
+  const pair = scenario.tls === true ? { key: __dirname + '/tls/key.pem', cert: __dirname + '/tls/cert.pem' } : scenario.tls;
+  serverOptions.key = fs.readFileSync(pair.key);
+  serverOptions.cert = fs.readFileSync(pair.cert);
 }
 const server = smpp.createServer(serverOptions, (session) => new PeerSession(session));
 server.on('error', (error) => {
