@@ -148,7 +148,14 @@ bool TSendSMS::SubmitPdu() {
       result = Refuse(link_error::MessageRefused, cp1251::decode(answer), LastFinal());
     }
   } else {
-    result = Refuse(link_error::MessageRefused, cp1251::decode(prompt), LastFinal());
+    const AtFinalResult refusal = LastFinal();
+    // No final result: the prompt may still come, and the next command would go in as text.
+    if (refusal.kind == AtFinalResult::Kind::None) {
+      WithdrawPrompt();
+      if (LastError == link_error::Interrupted)
+        return false;
+    }
+    result = Refuse(link_error::MessageRefused, cp1251::decode(prompt), refusal);
   }
   Purge();
   return result;

@@ -224,6 +224,31 @@ QByteArray TWorkCom::Exchange(const QByteArray &command, const QByteArray &expec
   return reply.answer();
 }
 
+void TWorkCom::WithdrawPrompt() {
+  if (!Handle || DeviceGone() || RefuseInterrupted())
+    return;
+  const QByteArray escape(1, '\x1B');
+  Log(QByteArray("WRITE\r\n") + escape);
+  try {
+    if (Handle->write(escape) < escape.size())
+      throw SerialError(ETIMEDOUT);
+  } catch (const SerialError &e) {
+    NoteExchangeFailure(e);
+  }
+  const auto until = Clock::now() + std::chrono::milliseconds(PromptWithdrawWait);
+  AtLineReader reply({}, false);
+  while (Handle && !DeviceGone() && !Interrupted() && !reply.complete() && Clock::now() < until) {
+    try {
+      reply.add(Handle->read(kReadBuffer, until));
+    } catch (const SerialError &e) {
+      NoteExchangeFailure(e);
+    }
+  }
+  SetAside(reply.unsolicited());
+  Log(QByteArray("READ\r\n") + reply.received());
+  RefuseInterrupted();
+}
+
 void TWorkCom::interrupt() {
   wakeUp_->raise();
 }

@@ -96,6 +96,8 @@ public:
   bool LogEnabled = false;
   // The longest an answer is read after its command was written, in ms (not reset by Open).
   quint32 LateAnswerLimit = 60000;
+  // How long WithdrawPrompt() reads the modem's answer to the cancel, in ms.
+  quint32 PromptWithdrawWait = 2000;
 
 protected:
   TWorkCom() = default; // for a derived link that decides how to construct itself
@@ -111,6 +113,12 @@ protected:
   bool CommandWritten() const { return commandWritten_; }
   // When interrupted: LastError 27, the failure logged on the first refusal; returns true.
   bool RefuseInterrupted();
+  // After a send command whose prompt did not come in time: a slow modem may still give it
+  // and then take whatever comes next as the message text. ESC ends that text input (a modem
+  // that gave no prompt ignores it); what the modem says meanwhile, a late prompt included,
+  // is read up to its final result or PromptWithdrawWait, so none of it is taken for the
+  // answer to the next command. LastError is left as it was, or 27 once interrupted.
+  void WithdrawPrompt();
 
 private:
   void SetDefaults();

@@ -108,6 +108,16 @@ void ModemSimulator::refusePdu(int index, const QByteArray &answer) {
   pduRefusals_.insert(index, answer);
 }
 
+void ModemSimulator::delayPrompt(int index, int delayMs) {
+  QMutexLocker lock(&mutex_);
+  promptDelays_.insert(index, delayMs);
+}
+
+void ModemSimulator::setEscapeAnswer(const QByteArray &answer) {
+  QMutexLocker lock(&mutex_);
+  escapeAnswer_ = answer;
+}
+
 void ModemSimulator::setReply(const QByteArray &command, const QByteArray &reply) {
   QMutexLocker lock(&mutex_);
   replies_.insert(command, reply);
@@ -256,6 +266,10 @@ void ModemSimulator::handle() {
         if (cancel >= 0 && (end < 0 || cancel < end)) {
           buffer_.remove(0, cancel + 1);
           awaitingPdu_ = false;
+          const QByteArray cancelled = escapeAnswer_;
+          lock.unlock();
+          if (!cancelled.isEmpty())
+            answer(cancelled);
           continue;
         }
         if (end < 0)
@@ -286,7 +300,8 @@ void ModemSimulator::handle() {
             reply += statusReport((index + 1) % 256, messages_.last().number, reportStatus_);
         }
       } else {
-        while (buffer_.startsWith('\n') || buffer_.startsWith('\r'))
+        // Line ends left over, and an ESC that cancels nothing, go before a command.
+        while (buffer_.startsWith('\n') || buffer_.startsWith('\r') || buffer_.startsWith(kEscape))
           buffer_.remove(0, 1);
         const qsizetype end = buffer_.indexOf('\r');
         if (end < 0)
@@ -307,10 +322,15 @@ void ModemSimulator::handle() {
         else if (behaviour_ == Behaviour::ErrorToAll)
           reply = "\r\nERROR\r\n";
         else if (line.toUpper().startsWith("AT+CMGS=")) {
+          const int send = sendCommands_++;
           if (promptRefused_) {
             reply = promptRefusal_;
           } else {
-            reply = "\r\n> ";
+            // What follows is the text from now on, also while a delayed prompt is to come.
+            if (promptDelays_.contains(send))
+              script = {{promptDelays_.value(send), "\r\n> "}};
+            else
+              reply = "\r\n> ";
             awaitingPdu_ = true;
             announcedLength_ = line.mid(8).toInt();
           }

@@ -49,6 +49,13 @@ public:
   void refusePrompt(const QByteArray &answer);
   // The answer to the PDU with this index (0 = first received) instead of "+CMGS: n".
   void refusePdu(int index, const QByteArray &answer);
+  // The prompt to the send command with this index (0 = first AT+CMGS received) comes after
+  // delayMs: a slow modem whose prompt may come after the link stopped waiting. Whatever
+  // follows on the line meanwhile is taken as the message text, as a real modem takes it.
+  void delayPrompt(int index, int delayMs);
+  // What the modem answers when ESC ends the text input after a prompt (nothing by default;
+  // many modems say "OK"). ESC while no text is awaited is ignored.
+  void setEscapeAnswer(const QByteArray &answer);
   // The answer to one command line (without its terminator) instead of the usual one.
   void setReply(const QByteArray &command, const QByteArray &reply);
   // The same, in pieces written one after the other (a reply given as a script and as
@@ -123,6 +130,9 @@ private:
   QByteArray promptRefusal_;
   bool promptRefused_ = false;
   QMap<int, QByteArray> pduRefusals_;
+  QMap<int, int> promptDelays_;
+  QByteArray escapeAnswer_;
+  int sendCommands_ = 0; // AT+CMGS lines received
   QMap<QByteArray, QByteArray> replies_;
   QMap<QByteArray, Script> replyScripts_;
   QMap<int, Script> pduScripts_;

@@ -131,6 +131,8 @@ private slots:
   void lateAnswers();
   void refusalNamesTheCmsError_data();
   void refusalNamesTheCmsError();
+  void latePromptIsWithdrawn_data();
+  void latePromptIsWithdrawn();
   void deviceGone_data();
   void joinedParts_data();
   void joinedParts();
@@ -643,6 +645,40 @@ void TestGsmSend::refusalNamesTheCmsError() {
   // The next message starts afresh.
   modem_->refusePdu(0, {});
   QVERIFY(send(QStringLiteral("Hi")) || toTheCommand);
+}
+
+void TestGsmSend::latePromptIsWithdrawn_data() {
+  QTest::addColumn<bool>("prompt");       // the late answer is the prompt, else a refusal
+  QTest::addColumn<QByteArray>("escaped"); // what the modem says when ESC ends the text input
+  QTest::newRow("late prompt, OK to the cancel") << true << QByteArray("\r\nOK\r\n");
+  QTest::newRow("late prompt, nothing to the cancel") << true << QByteArray();
+  QTest::newRow("late refusal: nothing to cancel") << false << QByteArray();
+}
+
+void TestGsmSend::latePromptIsWithdrawn() {
+  // The prompt to the first send command comes after the link stopped waiting for it: the
+  // part is not sent, and the next send command must not go in as the first one's text.
+  QFETCH(bool, prompt);
+  QFETCH(QByteArray, escaped);
+  if (prompt)
+    modem_->delayPrompt(0, kLate);
+  else
+    modem_->scriptReply("AT+CMGS=16", Script{{kLate, "\r\n+CMS ERROR: 304\r\n"}});
+  modem_->setEscapeAnswer(escaped);
+  shortWaits(*link_, 5000);
+  QVERIFY(!send(QStringLiteral("Hi")));
+  QCOMPARE(int(link_->LastError), 22);
+  QCOMPARE(link_->PartsSent, 0);
+  QVERIFY(!link_->PduWritten);
+  const QString next = QStringLiteral("Hello again");
+  QVERIFY(send(next));
+  QCOMPARE(link_->PartsSent, 1);
+  QVERIFY(modem_->catchUp());
+  QCOMPARE(modem_->commands().size(), 2);
+  QVERIFY(modem_->commands().at(1).startsWith("AT+CMGS="));
+  const QList<ModemSimulator::Message> got = modem_->messages();
+  QCOMPARE(got.size(), 1);
+  QCOMPARE(got.at(0).text, next);
 }
 
 void TestGsmSend::deviceGone_data() {
