@@ -1,19 +1,136 @@
 #include "smpp/ReceiptMatcher.h"
 
+#include <algorithm>
+#include <array>
+
 namespace smpp {
 
-void ReceiptMatcher::expect(qint32, const QStringList &) {}
+namespace {
 
-std::optional<ReceiptMatcher::Settled> ReceiptMatcher::take(const DeliveryReceipt &) {
-  return std::nullopt;
+constexpr int kHexDigits64 = 16;
+constexpr int kDecimalDigits64 = 20; // longer ones overflow; toULongLong says so for 20
+
+// Upper case, no blanks, no leading zeros ("0" for zero).
+QString canonical(const QString &id) {
+  QString out = id.trimmed().toUpper();
+  qsizetype zeros = 0;
+  while (zeros + 1 < out.size() && out.at(zeros) == QLatin1Char('0'))
+    ++zeros;
+  return out.mid(zeros);
+}
+
+std::optional<quint64> numberIn(const QString &canonicalId, int base) {
+  if (canonicalId.isEmpty() || canonicalId.size() > (base == 16 ? kHexDigits64 : kDecimalDigits64))
+    return std::nullopt;
+  bool ok = false;
+  const quint64 value = canonicalId.toULongLong(&ok, base);
+  if (!ok || canonicalId.startsWith(QLatin1Char('+')) || canonicalId.startsWith(QLatin1Char('-')) ||
+      canonicalId.startsWith(QLatin1String("0X")))
+    return std::nullopt;
+  return value;
+}
+
+} // namespace
+
+void ReceiptMatcher::expect(qint32 recipient, const QStringList &ids) {
+  expected_.removeIf([recipient](const Expected &e) { return e.recipient == recipient; });
+  QStringList waiting;
+  for (const QString &id : ids) {
+    const QString c = canonical(id);
+    if (!c.isEmpty() && !waiting.contains(c))
+      waiting.append(c);
+  }
+  if (!waiting.isEmpty())
+    expected_.append({recipient, waiting});
+}
+
+qsizetype ReceiptMatcher::find(const QString &canonicalId, QString *matched) const {
+  if (canonicalId.isEmpty())
+    return -1;
+  for (qsizetype i = expected_.size() - 1; i >= 0; --i) {
+    if (expected_.at(i).waiting.contains(canonicalId)) {
+      *matched = canonicalId;
+      return i;
+    }
+  }
+  return -1;
+}
+
+std::optional<ReceiptMatcher::Settled> ReceiptMatcher::take(const DeliveryReceipt &receipt) {
+  const QString id = canonical(receipt.messageId);
+  auto written = [&id](Form form) -> QString {
+    switch (form) {
+    case Form::Same:
+      return id;
+    case Form::ReceiptDecimal:
+      if (const auto value = numberIn(id, 10))
+        return QString::number(*value, 16).toUpper();
+      return {};
+    case Form::ReceiptHex:
+      if (const auto value = numberIn(id, 16))
+        return QString::number(*value, 10);
+      return {};
+    }
+    return {};
+  };
+
+  std::array<Form, 3> order = {Form::Same, Form::ReceiptDecimal, Form::ReceiptHex};
+  if (form_)
+    std::stable_partition(order.begin(), order.end(), [this](Form f) { return f == *form_; });
+
+  qsizetype index = -1;
+  QString matched;
+  int formsMatching = 0;
+  Form firstForm = Form::Same;
+  for (Form form : order) {
+    QString candidate;
+    const qsizetype at = find(written(form), &candidate);
+    if (at < 0)
+      continue;
+    if (formsMatching++ == 0) {
+      index = at;
+      matched = candidate;
+      firstForm = form;
+    }
+    if (form_)
+      break; // the form is known: the first match in its order is the one
+  }
+  if (index < 0)
+    return std::nullopt;
+  if (!form_ && formsMatching == 1)
+    form_ = firstForm;
+
+  Expected &e = expected_[index];
+  switch (receipt.outcome) {
+  case DeliveryReceipt::Outcome::Pending:
+    return std::nullopt;
+  case DeliveryReceipt::Outcome::Delivered:
+    e.waiting.removeOne(matched);
+    if (!e.waiting.isEmpty())
+      return std::nullopt;
+    break;
+  case DeliveryReceipt::Outcome::Undelivered:
+  case DeliveryReceipt::Outcome::Expired:
+    break;
+  }
+  const Settled settled{e.recipient, receipt.outcome, receipt};
+  expected_.removeAt(index);
+  return settled;
 }
 
 bool ReceiptMatcher::sameMessage(const QString &a, const QString &b) {
-  return a == b;
-}
-
-qsizetype ReceiptMatcher::find(const QString &, QString *) const {
-  return -1;
+  const QString x = canonical(a);
+  const QString y = canonical(b);
+  if (x.isEmpty() || y.isEmpty())
+    return false;
+  if (x == y)
+    return true;
+  auto crossEqual = [](const QString &hex, const QString &decimal) {
+    const auto h = numberIn(hex, 16);
+    const auto d = numberIn(decimal, 10);
+    return h && d && *h == *d;
+  };
+  return crossEqual(x, y) || crossEqual(y, x);
 }
 
 } // namespace smpp
