@@ -231,6 +231,12 @@ void TFMain::FormCreate() {
   message->buildFieldMenu();
   // The message page counts long texts as the modem is set to send them.
   connect(TS4->gsmPage, &GsmSubPage::longTextModeChanged, message, &MessageController::setLongTextMode);
+  // ...when the modem is the channel in use: the current sub-page of the sending page, the
+  // settings sub-page leaving the channel as it was.
+  connect(TS4->PCSet, &QTabWidget::currentChanged, message, [message](int index) {
+    if (index != SendingPage::SettingsIndex)
+      message->setChannel(index);
+  });
   TS4->gsmPage->setOptions(data_ ? &data_->IBOptions : nullptr);
   owned_ << new TestMessageController(*TS4, data_ ? &data_->IBOptions : nullptr, dialogs_, language_, this);
 
@@ -244,6 +250,7 @@ void TFMain::FormCreate() {
   SendingPage *set = TS4;
   set->PCSet->setCurrentIndex(set->PCSet->isTabVisible(SendingPage::GatewayIndex) ? SendingPage::GatewayIndex
                                                                                   : SendingPage::ModemIndex);
+  message->setChannel(set->PCSet->currentIndex());
   setTitleBand("ttContacts");
 
   SmsThread = new TSmsThread(this);

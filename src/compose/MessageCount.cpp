@@ -3,6 +3,10 @@
 
 namespace message_count {
 
+LongTextMode longTextsOf(int channel, LongTextMode modemLongTexts) {
+  return channel == kModemChannel ? modemLongTexts : LongTextMode::Joined;
+}
+
 qint64 partsOfText(const QString &text, LongTextMode mode) {
   return sms_parts::count(text, mode);
 }

@@ -210,8 +210,8 @@ private slots:
                 {{"M", storedLongTextMode(LongTextMode::Joined)}});
     QCOMPARE(OptOutList::add(data_->db, {QStringLiteral("+7 900 000-00-01")}, QDateTime::currentDateTime()),
              1);
-    const Finished f =
-        runClosed({"--group", "Friends", "--text", "[NAM] " + QString(150, u'x'), "--dry-run"});
+    const Finished f = runClosed(
+        {"--group", "Friends", "--text", "[NAM] " + QString(150, u'x'), "--channel", "modem", "--dry-run"});
     QCOMPARE(f.exitCode, 0);
     QVERIFY2(!f.out.contains("79000000001"), f.out.constData());
     // 50 + 1 + 150 septets: two joined parts of at most 153 (three numbered ones); the
@@ -219,6 +219,32 @@ private slots:
     QVERIFY2(f.out.startsWith("79000000002 (2 parts)\n"), f.out.constData());
     QVERIFY2(f.out.contains("\n79000000003 (3 parts)\n"), f.out.constData());
     QVERIFY2(f.out.endsWith("2 messages, 5 parts; nothing was sent.\n"), f.out.constData());
+  }
+
+  // The parts are those of the channel the run would use: the modem's by its setting, the
+  // gateway's always joined.
+  void dryRunCountsForTheChannel_data() {
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("longTexts");
+    QTest::addColumn<QByteArray>("total");
+    const int numbered = storedLongTextMode(LongTextMode::Numbered);
+    const int joined = storedLongTextMode(LongTextMode::Joined);
+    // Ann 94 septets, the long name 141 (two numbered parts, one joined), Иван 95 characters.
+    QTest::newRow("modem, numbered") << "modem" << numbered << QByteArray("3 messages, 5 parts");
+    QTest::newRow("modem, joined") << "modem" << joined << QByteArray("3 messages, 4 parts");
+    QTest::newRow("gateway, modem numbered") << "gateway" << numbered << QByteArray("3 messages, 4 parts");
+    QTest::newRow("gateway, modem joined") << "gateway" << joined << QByteArray("3 messages, 4 parts");
+  }
+  void dryRunCountsForTheChannel() {
+    QFETCH(QString, channel);
+    QFETCH(int, longTexts);
+    QFETCH(QByteArray, total);
+    data_->exec(QStringLiteral("UPDATE RB_OPTIONS SET LONGTEXTS = :M"), {{"M", longTexts}});
+    const Finished f = runClosed(
+        {"--group", "Friends", "--text", "[NAM] " + QString(90, u'x'), "--channel", channel, "--dry-run"});
+    QCOMPARE(f.exitCode, 0);
+    QVERIFY2(f.out.endsWith(total + "; nothing was sent.\n"), f.out.constData());
+    QCOMPARE(sentCount(), 0);
   }
 
   // A saved filter and the birthday narrow the recipients as the window's do.

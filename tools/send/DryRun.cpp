@@ -14,11 +14,13 @@ int print(Attachment &db, const RunInputs &inputs, LongTextMode longTexts, std::
                          inputs.translit);
   const OptOutList optOuts = OptOutList::load(db);
   messages.setLeaveOut([&optOuts](const QString &phone) { return optOuts.contains(phone); });
+  // Counted as the run's channel sends a long text.
+  const LongTextMode counted = message_count::longTextsOf(inputs.channel, longTexts);
   int count = 0;
   qint64 parts = 0;
   while (!messages.atEnd()) {
     for (const TRecSMS &message : messages.next(1000)) {
-      const int n = int(message_count::partsOfText(message.Text, longTexts));
+      const int n = int(message_count::partsOfText(message.Text, counted));
       QString text = message.Text;
       text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
       const QString shown = QStringLiteral("%1 (%2 %3)\n%4\n\n")

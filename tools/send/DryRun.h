@@ -11,7 +11,8 @@ class Attachment;
 namespace dry_run {
 
 // Returns the number of messages printed. Numbers on the opt-out list are left out, as the
-// run leaves them; the parts are counted as the modem sends a long text.
+// run leaves them; the parts are counted as the run's channel sends a long text (the modem
+// by its long-text setting, longTexts).
 int print(Attachment &db, const RunInputs &inputs, LongTextMode longTexts, std::FILE *out);
 
 } // namespace dry_run

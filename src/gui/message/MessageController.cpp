@@ -10,6 +10,7 @@
 #include "compose/Templates.h"
 #include "compose/Translit.h"
 #include "data/TDModule.h"
+#include "dispatch/DispatchWindow.h"
 #include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
 #include "gui/base/RowDialogs.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QMenu>
 
+static_assert(message_count::kModemChannel == dispatch_channel::Modem);
+
 MessageController::MessageController(MessagePage *page, PreviewPage *preview, TDModule *data,
                                      RowDialogs *rowDialogs, const RecipientSelection &selection,
                                      Dialogs &dialogs, CurrentLanguage &language, QObject *parent)
@@ -39,6 +42,7 @@ MessageController::MessageController(MessagePage *page, PreviewPage *preview, TD
     if (auto *tools = qobject_cast<QBoxLayout *>(top->itemAt(0)->layout()))
       tools->insertWidget(1, count);
   status_ = new TemplateEditorStatus(page_->mmTemplate, page_->cbTranslit, count, language_.source(), this);
+  status_->setLongTextMode(countedLongTexts());
   fill_ = new ChunkedTextFill(preview_->mmPreviewAll, this);
   connect(fill_, &ChunkedTextFill::finished, this, &MessageController::previewFilled);
   previewJob_ = new BackgroundJob(dialogs_, this);
@@ -206,7 +210,7 @@ void MessageController::TS3Show() {
   const SharedLanguage language = language_.set();
   const bool translit = translitInUse(*language);
   Attachment &db = dm.KyvBase;
-  const LongTextMode longTexts = longTexts_;
+  const LongTextMode longTexts = countedLongTexts();
   previewJob_->start([this, &db, templateText, query, language, translit,
                       longTexts](std::stop_token stop) -> BackgroundJob::Apply {
     MessageStream stream(db, templateText, query, language, translit);
@@ -239,15 +243,23 @@ void MessageController::butCountClick() {
   // Numbers on the opt-out list get no message, so they take no part.
   const OptOutList optOuts = OptOutList::load(data().KyvBase);
   messages.removeIf([&optOuts](const TRecSMS &m) { return optOuts.contains(m.Phone); });
-  const qint64 total = message_count::totalParts(messages, longTexts_);
+  const qint64 total = message_count::totalParts(messages, countedLongTexts());
   dialogs_.message(QStringLiteral("Brisklane"), language_.texts()->stCountSMS + u' ' + QString::number(total),
                    Dialogs::Icon::Information);
 }
 
+LongTextMode MessageController::countedLongTexts() const {
+  return message_count::longTextsOf(channel_, longTexts_);
+}
+
 void MessageController::setLongTextMode(LongTextMode mode) {
   longTexts_ = mode;
-  if (status_)
-    status_->setLongTextMode(mode);
+  status_->setLongTextMode(countedLongTexts());
+}
+
+void MessageController::setChannel(int channel) {
+  channel_ = channel;
+  status_->setLongTextMode(countedLongTexts());
 }
 
 void MessageController::cbTranslitClick() {

@@ -51,8 +51,11 @@ public:
   void butPrRefClick();
   void butCountClick();
   void cbTranslitClick();
-  // The long-text mode of the modem in use: the counter and the count button reckon with it.
+  // The modem's long-text setting, and the channel in use (the sending page's sub-page
+  // index): the counter, the preview and the count button count long texts as that channel
+  // sends them (message_count::longTextsOf).
   void setLongTextMode(LongTextMode mode);
+  void setChannel(int channel);
 
   // What the dispatch reads too: the ticked scope box and the chosen group.
   RecipientScope scope() const;
@@ -77,6 +80,8 @@ private:
   // Whether to transliterate with language's table: the box is ticked. Throws while that
   // table is refused.
   bool translitInUse(const LanguageSet &language) const;
+  // How the channel in use sends a long text.
+  LongTextMode countedLongTexts() const;
 
   MessagePage *page_;
   PreviewPage *preview_;
@@ -87,6 +92,7 @@ private:
   CurrentLanguage &language_;
   TemplateEditorStatus *status_ = nullptr;
   LongTextMode longTexts_ = LongTextMode::Numbered;
+  int channel_ = 0; // dispatch_channel::Gateway, current as the window starts
   ChunkedTextFill *fill_ = nullptr;
   BackgroundJob *previewJob_ = nullptr; // makes the full preview's messages
 };

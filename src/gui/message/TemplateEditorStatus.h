@@ -30,7 +30,7 @@ public:
   void refresh();
   // Shows the figures as they stand.
   void update();
-  // Parts are counted as the modem sends a long text in this mode.
+  // Parts are counted as a long text goes out in this mode (that of the channel in use).
   void setLongTextMode(LongTextMode mode);
   // The count text for a template: "<characters> / <parts> SMS", transliterated with translit
   // when one is given.

@@ -10,6 +10,7 @@
 #include "data/Query.h"
 #include "data/TDModule.h"
 #include "data/Transaction.h"
+#include "dispatch/DispatchWindow.h"
 #include "gsm/LongTextMode.h"
 #include "gui/base/FieldNotices.h"
 #include "gui/base/Guarded.h"
@@ -404,43 +405,64 @@ void TestMessagePage::sampleIsFirstContactWhateverScope() {
 void TestMessagePage::countShowsTotalParts_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("translit");
-  QTest::addColumn<LongTextMode>("mode");
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<LongTextMode>("mode"); // the modem's long-text setting
   QTest::addColumn<int>("total");
   const QString z = QStringLiteral("z");
   const QString zh = QStringLiteral(u"ж");
   const LongTextMode numbered = LongTextMode::Numbered;
   const LongTextMode joined = LongTextMode::Joined;
-  // three contacts in all groups; numbered parts hold 135 septets or 59 characters
-  QTest::newRow("64 Cyrillic") << zh.repeated(64) << false << numbered << 3;
-  QTest::newRow("65 Cyrillic") << zh.repeated(65) << false << numbered << 6;
-  QTest::newRow("128 Cyrillic: three numbered parts") << zh.repeated(128) << false << numbered << 9;
-  QTest::newRow("140 transliterated") << z.repeated(140) << true << numbered << 3;
-  QTest::newRow("141 transliterated") << z.repeated(141) << true << numbered << 6;
-  QTest::newRow("141 Latin untransliterated: septets too") << z.repeated(141) << false << numbered << 6;
+  const int modem = dispatch_channel::Modem, gateway = dispatch_channel::Gateway, smpp = dispatch_channel::Smpp;
+  // three contacts in all groups; the modem's numbered parts hold 135 septets or 59 characters
+  QTest::newRow("64 Cyrillic") << zh.repeated(64) << false << modem << numbered << 3;
+  QTest::newRow("65 Cyrillic") << zh.repeated(65) << false << modem << numbered << 6;
+  QTest::newRow("128 Cyrillic: three numbered parts") << zh.repeated(128) << false << modem << numbered << 9;
+  QTest::newRow("140 transliterated") << z.repeated(140) << true << modem << numbered << 3;
+  QTest::newRow("141 transliterated") << z.repeated(141) << true << modem << numbered << 6;
+  QTest::newRow("141 Latin untransliterated: septets too") << z.repeated(141) << false << modem << numbered << 6;
   // The modem sends a Latin text in the GSM alphabet, where "[" takes two septets.
   QTest::newRow("140 transliterated with a bracket: 141 septets")
-      << z.repeated(139) + "[" << true << numbered << 6;
+      << z.repeated(139) + "[" << true << modem << numbered << 6;
   QTest::newRow("139 transliterated with a bracket: 140 septets")
-      << z.repeated(138) + "[" << true << numbered << 3;
+      << z.repeated(138) + "[" << true << modem << numbered << 3;
   QTest::newRow("140 transliterated with a tab: sent as a blank")
-      << z.repeated(139) + "\t" << true << numbered << 3;
-  QTest::newRow("64 Cyrillic with a bracket: characters") << zh.repeated(63) + "[" << false << numbered << 3;
-  QTest::newRow("joined: 160 Latin") << z.repeated(160) << false << joined << 3;
-  QTest::newRow("joined: 161 Latin") << z.repeated(161) << false << joined << 6;
+      << z.repeated(139) + "\t" << true << modem << numbered << 3;
+  QTest::newRow("64 Cyrillic with a bracket: characters")
+      << zh.repeated(63) + "[" << false << modem << numbered << 3;
+  QTest::newRow("joined: 160 Latin") << z.repeated(160) << false << modem << joined << 3;
+  QTest::newRow("joined: 161 Latin") << z.repeated(161) << false << modem << joined << 6;
   QTest::newRow("joined: bracket across 153")
-      << z.repeated(152) + "[" + z.repeated(152) << false << joined << 9;
-  QTest::newRow("joined: 70 Cyrillic") << zh.repeated(70) << false << joined << 3;
-  QTest::newRow("joined: 71 Cyrillic") << zh.repeated(71) << false << joined << 6;
+      << z.repeated(152) + "[" + z.repeated(152) << false << modem << joined << 9;
+  QTest::newRow("joined: 70 Cyrillic") << zh.repeated(70) << false << modem << joined << 3;
+  QTest::newRow("joined: 71 Cyrillic") << zh.repeated(71) << false << modem << joined << 6;
+  // The gateway and the SMPP centre join a long text whatever the modem's setting.
+  QTest::newRow("gateway: 65 Cyrillic") << zh.repeated(65) << false << gateway << numbered << 3;
+  QTest::newRow("gateway: 70 Cyrillic") << zh.repeated(70) << false << gateway << numbered << 3;
+  QTest::newRow("gateway: 71 Cyrillic") << zh.repeated(71) << false << gateway << numbered << 6;
+  QTest::newRow("gateway: 141 transliterated") << z.repeated(141) << true << gateway << numbered << 3;
+  QTest::newRow("gateway: 160 Latin") << z.repeated(160) << false << gateway << numbered << 3;
+  QTest::newRow("gateway: 161 Latin") << z.repeated(161) << false << gateway << numbered << 6;
+  QTest::newRow("gateway: bracket across 153")
+      << z.repeated(152) + "[" + z.repeated(152) << false << gateway << numbered << 9;
+  QTest::newRow("gateway, modem joined: 161 Latin") << z.repeated(161) << false << gateway << joined << 6;
+  QTest::newRow("SMPP: 65 Cyrillic") << zh.repeated(65) << false << smpp << numbered << 3;
+  QTest::newRow("SMPP: 134 Cyrillic") << zh.repeated(134) << false << smpp << numbered << 6;
+  QTest::newRow("SMPP: 135 Cyrillic") << zh.repeated(135) << false << smpp << numbered << 9;
+  QTest::newRow("SMPP: 306 Latin") << z.repeated(306) << false << smpp << numbered << 6;
+  QTest::newRow("SMPP: 307 Latin") << z.repeated(307) << false << smpp << numbered << 9;
 }
 
 void TestMessagePage::countShowsTotalParts() {
   QFETCH(QString, text);
   QFETCH(bool, translit);
+  QFETCH(int, channel);
   QFETCH(LongTextMode, mode);
   QFETCH(int, total);
   c->setLongTextMode(mode);
   page->mmTemplate->setPlainText(text);
   page->cbTranslit->setChecked(translit);
+  // The editor's count follows a change of channel at once.
+  c->setChannel(channel);
   c->butCountClick();
   QCOMPARE(dialogs->shown.last().text, texts().stCountSMS + " " + QString::number(total));
   // The editor's count beside the template agrees, for the one message of the template.
@@ -451,7 +473,6 @@ void TestMessagePage::countShowsTotalParts() {
   c->TS3Show();
   QTRY_VERIFY(!c->previewFilling());
   QCOMPARE(preview->lbPreviewCount->text(), QStringLiteral(u"Получателей: 3, SMS: %1").arg(total));
-  c->setLongTextMode(LongTextMode::Numbered);
 }
 
 void TestMessagePage::previewFollowsTheChosenGroup() {
@@ -467,6 +488,8 @@ void TestMessagePage::previewFollowsTheChosenGroup() {
 void TestMessagePage::editorCountFlagsUnencodableText() {
   auto *count = page->findChild<QLabel *>("lbCount");
   QVERIFY(count);
+  // Numbered parts of the modem: 64 characters to a message.
+  c->setChannel(dispatch_channel::Modem);
   page->mmTemplate->setPlainText(QString(65, u'ж'));
   QCOMPARE(count->text(), QString("65 / 2 SMS"));
   QCOMPARE(count->property("unencodable").toInt(), 0);
