@@ -122,8 +122,12 @@ std::unique_ptr<SmppSocket> SmppSocket::connect(const QString &host, int port, c
   SSL *ssl = socket->ssl_.get();
   const QByteArray name = host.toUtf8();
   SSL_set_fd(ssl, socket->fd_.get());
-  SSL_set_tlsext_host_name(ssl, name.constData());
-  SSL_set1_host(ssl, name.constData());
+  // An address is checked against the certificate's addresses, a name against its names.
+  if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.constData()) != 1) {
+    ERR_clear_error();
+    SSL_set_tlsext_host_name(ssl, name.constData());
+    SSL_set1_host(ssl, name.constData());
+  }
   for (;;) {
     const int done = SSL_connect(ssl);
     if (done == 1)
