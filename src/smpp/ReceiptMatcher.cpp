@@ -33,27 +33,45 @@ std::optional<quint64> numberIn(const QString &canonicalId, int base) {
 } // namespace
 
 void ReceiptMatcher::expect(qint32 recipient, const QStringList &ids) {
-  expected_.removeIf([recipient](const Expected &e) { return e.recipient == recipient; });
+  forget(recipient);
   QStringList waiting;
   for (const QString &id : ids) {
     const QString c = canonical(id);
     if (!c.isEmpty() && !waiting.contains(c))
       waiting.append(c);
   }
-  if (!waiting.isEmpty())
-    expected_.append({recipient, waiting});
+  if (waiting.isEmpty())
+    return;
+  for (const QString &c : waiting)
+    recipients_[c].append(recipient);
+  waiting_.insert(recipient, waiting);
 }
 
-qsizetype ReceiptMatcher::find(const QString &canonicalId, QString *matched) const {
+std::optional<qint32> ReceiptMatcher::ownerOf(const QString &canonicalId) const {
   if (canonicalId.isEmpty())
-    return -1;
-  for (qsizetype i = expected_.size() - 1; i >= 0; --i) {
-    if (expected_.at(i).waiting.contains(canonicalId)) {
-      *matched = canonicalId;
-      return i;
-    }
-  }
-  return -1;
+    return std::nullopt;
+  const auto it = recipients_.constFind(canonicalId);
+  if (it == recipients_.constEnd() || it->isEmpty())
+    return std::nullopt;
+  return it->back();
+}
+
+void ReceiptMatcher::forgetPart(qint32 recipient, const QString &canonicalId) {
+  const auto it = recipients_.find(canonicalId);
+  if (it == recipients_.end())
+    return;
+  it->removeOne(recipient);
+  if (it->isEmpty())
+    recipients_.erase(it);
+}
+
+void ReceiptMatcher::forget(qint32 recipient) {
+  const auto it = waiting_.find(recipient);
+  if (it == waiting_.end())
+    return;
+  for (const QString &c : *it)
+    forgetPart(recipient, c);
+  waiting_.erase(it);
 }
 
 std::optional<ReceiptMatcher::Settled> ReceiptMatcher::take(const DeliveryReceipt &receipt) {
@@ -78,44 +96,45 @@ std::optional<ReceiptMatcher::Settled> ReceiptMatcher::take(const DeliveryReceip
   if (form_)
     std::stable_partition(order.begin(), order.end(), [this](Form f) { return f == *form_; });
 
-  qsizetype index = -1;
+  std::optional<qint32> recipient;
   QString matched;
   int formsMatching = 0;
   Form firstForm = Form::Same;
   for (Form form : order) {
-    QString candidate;
-    const qsizetype at = find(written(form), &candidate);
-    if (at < 0)
+    const QString candidate = written(form);
+    const std::optional<qint32> owner = ownerOf(candidate);
+    if (!owner)
       continue;
     if (formsMatching++ == 0) {
-      index = at;
+      recipient = owner;
       matched = candidate;
       firstForm = form;
     }
     if (form_)
       break; // the form is known: the first match in its order is the one
   }
-  if (index < 0)
+  if (!recipient)
     return std::nullopt;
   if (!form_ && formsMatching == 1)
     form_ = firstForm;
 
-  Expected &e = expected_[index];
   switch (receipt.outcome) {
   case DeliveryReceipt::Outcome::Pending:
     return std::nullopt;
-  case DeliveryReceipt::Outcome::Delivered:
-    e.waiting.removeOne(matched);
-    if (!e.waiting.isEmpty())
+  case DeliveryReceipt::Outcome::Delivered: {
+    QStringList &waiting = waiting_[*recipient];
+    waiting.removeOne(matched);
+    forgetPart(*recipient, matched);
+    if (!waiting.isEmpty())
       return std::nullopt;
     break;
+  }
   case DeliveryReceipt::Outcome::Undelivered:
   case DeliveryReceipt::Outcome::Expired:
     break;
   }
-  const Settled settled{e.recipient, receipt.outcome, receipt};
-  expected_.removeAt(index);
-  return settled;
+  forget(*recipient);
+  return Settled{*recipient, receipt.outcome, receipt};
 }
 
 bool ReceiptMatcher::sameMessage(const QString &a, const QString &b) {

@@ -6,6 +6,7 @@
 // undeliverable, rejected, deleted or expired.
 #include "smpp/DeliveryReceipt.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
   // The recipient this receipt settles; none when it names no part waiting (unknown id, a part
   // already reported), is not final, or leaves parts of the message unreported.
   std::optional<Settled> take(const DeliveryReceipt &receipt);
-  bool empty() const { return expected_.isEmpty(); }
+  bool empty() const { return waiting_.isEmpty(); }
 
   // Both ids can name the same message: equal but for case and leading zeros, or one the
   // hexadecimal and the other the decimal writing of the same number.
@@ -38,13 +39,14 @@ private:
   // How the receipts write the ids submit_sm_resp gave; learned from the first receipt that
   // matched in one way only.
   enum class Form { Same, ReceiptDecimal, ReceiptHex };
-  struct Expected {
-    qint32 recipient = 0;
-    QStringList waiting; // canonical ids of the parts not yet reported delivered
-  };
-  qsizetype find(const QString &canonicalId, QString *matched) const;
+  // The recipient now waiting for this canonical id, the newest when an id was reused; 0 ids
+  // and unknown ids: none.
+  std::optional<qint32> ownerOf(const QString &canonicalId) const;
+  void forget(qint32 recipient);
+  void forgetPart(qint32 recipient, const QString &canonicalId);
 
-  QList<Expected> expected_; // oldest first: a reused id belongs to the newest
+  QHash<qint32, QStringList> waiting_;       // canonical ids of the parts not yet reported delivered
+  QHash<QString, QList<qint32>> recipients_; // by canonical id, oldest first
   std::optional<Form> form_;
 };
 
