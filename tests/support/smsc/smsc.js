@@ -262,6 +262,9 @@ class PeerSession {
     counts.connections++;
     record({ event: 'connect', conn: this.number });
 
+    // Answers leave as they are given: Nagle's algorithm would hold each small answer until
+    // the client's delayed acknowledgement of the one before.
+    if (smppSession.socket.setNoDelay) smppSession.socket.setNoDelay(true);
     smppSession.on('pdu', (pdu) => this.onPdu(pdu));
     smppSession.on('error', (error) => {
       if (!this.closed) record({ event: 'error', conn: this.number, text: String(error.message || error) });
