@@ -30,7 +30,9 @@ QString BodyReader::cString(int maxLength, const char *field) {
   if (end < 0)
     throw SmppError(QStringLiteral("SMPP PDU ends before the end of its field %1").arg(QLatin1String(field)));
   if (end - position_ > maxLength)
-    throw SmppError(QStringLiteral("SMPP field %1 is longer than %2 characters").arg(QLatin1String(field)).arg(maxLength));
+    throw SmppError(QStringLiteral("SMPP field %1 is longer than %2 characters")
+                        .arg(QLatin1String(field))
+                        .arg(maxLength));
   const QString text = QString::fromLatin1(body_.sliced(position_, end - position_));
   position_ = end + 1;
   return text;

@@ -97,7 +97,8 @@ DeliveryReceipt parseReceiptText(QStringView text) {
   DeliveryReceipt receipt;
   for (qsizetype i = 0; i < fields.size(); ++i) {
     const qsizetype end = i + 1 < fields.size() ? fields.at(i + 1).keyStart : text.size();
-    const QString value = text.sliced(fields.at(i).valueStart, end - fields.at(i).valueStart).trimmed().toString();
+    const QString value =
+        text.sliced(fields.at(i).valueStart, end - fields.at(i).valueStart).trimmed().toString();
     const QString &name = fields.at(i).name;
     if (name == QLatin1String("id") && receipt.messageId.isEmpty())
       receipt.messageId = value;
@@ -132,7 +133,8 @@ std::optional<DeliveryReceipt> receiptOf(const MessageFields &deliverSm) {
     receipt.error = QString::number(quint8(network->at(1)) << 8 | quint8(network->at(2)));
 
   if (receipt.messageId.isEmpty())
-    throw SmppError(QStringLiteral("SMPP delivery receipt names no message: \"%1\"").arg(receiptText(deliverSm)));
+    throw SmppError(
+        QStringLiteral("SMPP delivery receipt names no message: \"%1\"").arg(receiptText(deliverSm)));
   return receipt;
 }
 

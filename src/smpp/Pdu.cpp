@@ -54,7 +54,8 @@ Pdu parsePdu(QByteArrayView bytes) {
   const quint32 length = lengthField(bytes);
   checkLength(length);
   if (length != quint32(bytes.size()))
-    throw SmppError(QStringLiteral("SMPP PDU of %1 octets says its length is %2").arg(bytes.size()).arg(length));
+    throw SmppError(
+        QStringLiteral("SMPP PDU of %1 octets says its length is %2").arg(bytes.size()).arg(length));
   return read(bytes);
 }
 

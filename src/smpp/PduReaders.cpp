@@ -21,7 +21,8 @@ constexpr int kLenientLength = 255;
 } // namespace
 
 QString readBindResp(const Pdu &pdu) {
-  expectCommand(pdu, {command_id::BindTransceiverResp, command_id::BindTransmitterResp, command_id::BindReceiverResp});
+  expectCommand(
+      pdu, {command_id::BindTransceiverResp, command_id::BindTransmitterResp, command_id::BindReceiverResp});
   if (pdu.body.isEmpty())
     return {};
   BodyReader body(pdu.body);

@@ -20,7 +20,7 @@ public:
   struct Settled {
     qint32 recipient = 0;
     DeliveryReceipt::Outcome outcome = DeliveryReceipt::Outcome::Delivered; // never Pending
-    DeliveryReceipt receipt; // the receipt that settled it
+    DeliveryReceipt receipt;                                                // the receipt that settled it
   };
 
   // The message ids of one recipient's parts, as submit_sm_resp gave them. A recipient

@@ -18,8 +18,8 @@
 namespace {
 
 quint32 lengthAtFront(const QByteArray &buffer) {
-  return quint32(quint8(buffer[0])) << 24 | quint32(quint8(buffer[1])) << 16 | quint32(quint8(buffer[2])) << 8 |
-         quint32(quint8(buffer[3]));
+  return quint32(quint8(buffer[0])) << 24 | quint32(quint8(buffer[1])) << 16 |
+         quint32(quint8(buffer[2])) << 8 | quint32(quint8(buffer[3]));
 }
 
 void checkReceipt(const smpp::MessageFields &message) {
@@ -35,7 +35,8 @@ void checkReceipt(const smpp::MessageFields &message) {
   smpp::ReceiptMatcher matcher;
   matcher.expect(1, {receipt->messageId});
   const auto settled = matcher.take(*receipt);
-  FUZZ_CHECK(settled.has_value() == (receipt->outcome != DeliveryReceipt::Outcome::Pending), receipt->messageId);
+  FUZZ_CHECK(settled.has_value() == (receipt->outcome != DeliveryReceipt::Outcome::Pending),
+             receipt->messageId);
   FUZZ_CHECK(!settled || settled->recipient == 1, QString());
 }
 
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const SmppError &) {
       FUZZ_CHECK(buffer.size() >= 4, QString());
       const quint32 length = lengthAtFront(buffer);
-      FUZZ_CHECK(length < quint32(smpp::kHeaderLength) || length > smpp::kMaxPduLength, QString::number(length));
+      FUZZ_CHECK(length < quint32(smpp::kHeaderLength) || length > smpp::kMaxPduLength,
+                 QString::number(length));
       return 0;
     }
     FUZZ_CHECK(taken + buffer == fed, QString::fromLatin1(fed.toHex()));

@@ -149,12 +149,13 @@ void TestSmppPdu::goldenSubmit_data() {
   QTest::addColumn<int>("part");
   QTest::addColumn<int>("sequence");
   QTest::addColumn<QString>("golden");
-  QTest::newRow("GSM 7-bit, one part") << QStringLiteral("Hello @ [€]") << 0 << 0 << 2 << "submit_sm_gsm7.hex";
+  QTest::newRow("GSM 7-bit, one part")
+      << QStringLiteral("Hello @ [€]") << 0 << 0 << 2 << "submit_sm_gsm7.hex";
   QTest::newRow("UCS-2, one part") << QStringLiteral("Привет, мир") << 0 << 0 << 3 << "submit_sm_ucs2.hex";
   QTest::newRow("GSM 7-bit, joined part")
       << QString(152, u'x') + QStringLiteral("€ and tail") << 0x2a << 1 << 4 << "submit_sm_gsm7_part.hex";
-  QTest::newRow("UCS-2, joined part") << QString(67, u'Ж') + QStringLiteral("да, да") << 0x07 << 1 << 5
-                                      << "submit_sm_ucs2_part.hex";
+  QTest::newRow("UCS-2, joined part")
+      << QString(67, u'Ж') + QStringLiteral("да, да") << 0x07 << 1 << 5 << "submit_sm_ucs2_part.hex";
 }
 
 void TestSmppPdu::goldenSubmit() {
@@ -191,13 +192,16 @@ void TestSmppPdu::headerOnlyPdus() {
 void TestSmppPdu::responsesRead_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("value"); // "!" when reading throws
-  QTest::newRow("submit_sm_resp, hex id") << hex("00000018 80000004 00000000 00000002 3061316232633300") << "0a1b2c3";
-  QTest::newRow("submit_sm_resp, a refusal without a body") << hex("00000010 80000004 00000058 00000002") << "";
-  QTest::newRow("submit_sm_resp, id without its end") << hex("00000013 80000004 00000000 00000002 313233") << "!";
+  QTest::newRow("submit_sm_resp, hex id")
+      << hex("00000018 80000004 00000000 00000002 3061316232633300") << "0a1b2c3";
+  QTest::newRow("submit_sm_resp, a refusal without a body")
+      << hex("00000010 80000004 00000058 00000002") << "";
+  QTest::newRow("submit_sm_resp, id without its end")
+      << hex("00000013 80000004 00000000 00000002 313233") << "!";
   QTest::newRow("bind_transceiver_resp") << hex("00000015 80000009 00000000 00000001 534d534300") << "SMSC";
   QTest::newRow("bind_transmitter_resp refused") << hex("00000010 80000002 0000000e 00000001") << "";
-  QTest::newRow("another command where a response was expected") << hex("00000010 00000015 00000000 00000001")
-                                                                  << "!";
+  QTest::newRow("another command where a response was expected")
+      << hex("00000010 00000015 00000000 00000001") << "!";
 }
 
 void TestSmppPdu::responsesRead() {
@@ -237,7 +241,8 @@ void TestSmppPdu::statusNames_data() {
   QTest::addColumn<QString>("described");
   QTest::addColumn<bool>("retryLater");
   QTest::newRow("ok") << 0x00u << "ESME_ROK: no error" << false;
-  QTest::newRow("throttled") << 0x58u << "ESME_RTHROTTLED: throttling error, the account's message rate was exceeded"
+  QTest::newRow("throttled") << 0x58u
+                             << "ESME_RTHROTTLED: throttling error, the account's message rate was exceeded"
                              << true;
   QTest::newRow("queue full") << 0x14u << "ESME_RMSGQFUL: message queue full" << true;
   QTest::newRow("wrong password") << 0x0Eu << "ESME_RINVPASWD: invalid password" << false;
@@ -263,7 +268,8 @@ void TestSmppPdu::parts_data() {
   const QString a = QStringLiteral("a");
   const QString zh = QStringLiteral("Ж");
   QTest::newRow("plain") << "Hello" << 0 << QList<int>{5} << QByteArray();
-  QTest::newRow("extension characters take two") << QStringLiteral("€[]{}") << 0 << QList<int>{10} << QByteArray();
+  QTest::newRow("extension characters take two")
+      << QStringLiteral("€[]{}") << 0 << QList<int>{10} << QByteArray();
   QTest::newRow("tab and grave accent stay GSM") << "a\tb`c" << 0 << QList<int>{5} << QByteArray();
   QTest::newRow("153 septets: one message") << a.repeated(153) << 0 << QList<int>{153} << QByteArray();
   QTest::newRow("154 septets: one message") << a.repeated(154) << 0 << QList<int>{154} << QByteArray();
@@ -272,26 +278,28 @@ void TestSmppPdu::parts_data() {
   QTest::newRow("161 septets with a euro sign: joined")
       << a.repeated(159) + QStringLiteral("€") << 0 << QList<int>{153, 8} << QByteArray();
   QTest::newRow("306 septets: two parts") << a.repeated(306) << 0 << QList<int>{153, 153} << QByteArray();
-  QTest::newRow("307 septets: three parts") << a.repeated(307) << 0 << QList<int>{153, 153, 1} << QByteArray();
+  QTest::newRow("307 septets: three parts")
+      << a.repeated(307) << 0 << QList<int>{153, 153, 1} << QByteArray();
   QTest::newRow("euro sign across the boundary moves whole")
       << a.repeated(152) + QStringLiteral("€ and tail") << 0 << QList<int>{152, 11} << hex("1b65");
   QTest::newRow("bracket fills the first part, its pair opens the second")
       << a.repeated(151) + QStringLiteral("[] and tail") << 0 << QList<int>{153, 11} << hex("1b3e");
   QTest::newRow("braces at the second boundary")
-      << a.repeated(153) + QStringLiteral("b").repeated(151) + QStringLiteral("{}x") << 0 << QList<int>{153, 153, 3}
-      << QByteArray();
+      << a.repeated(153) + QStringLiteral("b").repeated(151) + QStringLiteral("{}x") << 0
+      << QList<int>{153, 153, 3} << QByteArray();
   QTest::newRow("Cyrillic") << QStringLiteral("Привет") << 8 << QList<int>{12} << QByteArray();
   QTest::newRow("70 Cyrillic: one message") << zh.repeated(70) << 8 << QList<int>{140} << QByteArray();
   QTest::newRow("71 Cyrillic: joined") << zh.repeated(71) << 8 << QList<int>{134, 8} << hex("0416");
   QTest::newRow("134 Cyrillic: two parts") << zh.repeated(134) << 8 << QList<int>{134, 134} << QByteArray();
-  QTest::newRow("135 Cyrillic: three parts") << zh.repeated(135) << 8 << QList<int>{134, 134, 2} << QByteArray();
+  QTest::newRow("135 Cyrillic: three parts")
+      << zh.repeated(135) << 8 << QList<int>{134, 134, 2} << QByteArray();
   QTest::newRow("mixed Latin and Cyrillic go in UCS-2")
       << QStringLiteral("Hi, Мир! €5 [x]") << 8 << QList<int>{30} << QByteArray();
   QTest::newRow("mixed, euro sign opens the second part")
-      << QStringLiteral("Ы") + a.repeated(66) + QStringLiteral("€!") + a.repeated(2) << 8 << QList<int>{134, 8}
-      << hex("20ac0021");
-  QTest::newRow("Latin letter outside GSM goes in UCS-2") << QStringLiteral("naïve") << 8 << QList<int>{10}
-                                                          << QByteArray();
+      << QStringLiteral("Ы") + a.repeated(66) + QStringLiteral("€!") + a.repeated(2) << 8
+      << QList<int>{134, 8} << hex("20ac0021");
+  QTest::newRow("Latin letter outside GSM goes in UCS-2")
+      << QStringLiteral("naïve") << 8 << QList<int>{10} << QByteArray();
   QTest::newRow("a character beyond UCS-2 at the boundary")
       << zh.repeated(66) + QStringLiteral("😀") + zh.repeated(4) << 8 << QList<int>{134, 8} << QByteArray();
 }

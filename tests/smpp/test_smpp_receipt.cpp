@@ -209,7 +209,8 @@ void TestSmppReceipt::receiptFields_data() {
       << "REJECTD"
       << "011"
       << "Undelivered";
-  MessageFields ucs2 = receiptMessage(utf16BigEndian(QStringLiteral("id:A0 stat:DELIVRD err:000 text:Привет")));
+  MessageFields ucs2 =
+      receiptMessage(utf16BigEndian(QStringLiteral("id:A0 stat:DELIVRD err:000 text:Привет")));
   ucs2.dataCoding = data_coding::kUcs2;
   QTest::newRow("receipt text in UCS-2") << ucs2 << "A0"
                                          << "DELIVRD"
@@ -237,24 +238,34 @@ void TestSmppReceipt::receiptFields() {
 
 void TestSmppReceipt::receiptWithoutId() {
   QVERIFY_THROWS_EXCEPTION(SmppError, receiptOf(receiptMessage("sub:001 stat:DELIVRD")));
-  QVERIFY_THROWS_EXCEPTION(SmppError,
-                           receiptOf(receiptMessage("", {{tlv_tag::ReceiptedMessageId, QByteArray(1, '\0')}})));
+  QVERIFY_THROWS_EXCEPTION(
+      SmppError, receiptOf(receiptMessage("", {{tlv_tag::ReceiptedMessageId, QByteArray(1, '\0')}})));
 }
 
 void TestSmppReceipt::sameMessage_data() {
   QTest::addColumn<QString>("a");
   QTest::addColumn<QString>("b");
   QTest::addColumn<bool>("same");
-  QTest::newRow("equal") << "abc-1" << "abc-1" << true;
-  QTest::newRow("case") << "abc-1" << "ABC-1" << true;
-  QTest::newRow("leading zeros") << "000123" << "123" << true;
-  QTest::newRow("hex and decimal") << "0A1B2C3D" << "169552957" << true;
-  QTest::newRow("decimal and hex, lower case") << "169552957" << "a1b2c3d" << true;
-  QTest::newRow("64-bit hex and decimal") << "FFFFFFFFFFFFFFFF" << "18446744073709551615" << true;
-  QTest::newRow("different numbers") << "FF" << "256" << false;
-  QTest::newRow("different ids") << "12" << "13" << false;
-  QTest::newRow("empty") << "" << "" << false;
-  QTest::newRow("zero") << "0" << "0000" << true;
+  QTest::newRow("equal") << "abc-1"
+                         << "abc-1" << true;
+  QTest::newRow("case") << "abc-1"
+                        << "ABC-1" << true;
+  QTest::newRow("leading zeros") << "000123"
+                                 << "123" << true;
+  QTest::newRow("hex and decimal") << "0A1B2C3D"
+                                   << "169552957" << true;
+  QTest::newRow("decimal and hex, lower case") << "169552957"
+                                               << "a1b2c3d" << true;
+  QTest::newRow("64-bit hex and decimal") << "FFFFFFFFFFFFFFFF"
+                                          << "18446744073709551615" << true;
+  QTest::newRow("different numbers") << "FF"
+                                     << "256" << false;
+  QTest::newRow("different ids") << "12"
+                                 << "13" << false;
+  QTest::newRow("empty") << ""
+                         << "" << false;
+  QTest::newRow("zero") << "0"
+                        << "0000" << true;
 }
 
 void TestSmppReceipt::sameMessage() {
@@ -270,21 +281,23 @@ void TestSmppReceipt::matching_data() {
   QTest::addColumn<QStringList>("receipts"); // "id STAT"
   QTest::addColumn<QStringList>("settled");  // per receipt: "recipient Outcome", or "-"
 
-  QTest::newRow("hex answers, decimal receipts") << QStringList{"1=0A1B2C3D"} << QStringList{"169552957 DELIVRD"}
-                                                 << QStringList{"1 Delivered"};
+  QTest::newRow("hex answers, decimal receipts")
+      << QStringList{"1=0A1B2C3D"} << QStringList{"169552957 DELIVRD"} << QStringList{"1 Delivered"};
   QTest::newRow("decimal answers, lower-case hex receipts")
       << QStringList{"1=169552957"} << QStringList{"a1b2c3d DELIVRD"} << QStringList{"1 Delivered"};
-  QTest::newRow("leading zeros and case") << QStringList{"1=00ab12ef"} << QStringList{"AB12EF DELIVRD"}
-                                          << QStringList{"1 Delivered"};
+  QTest::newRow("leading zeros and case")
+      << QStringList{"1=00ab12ef"} << QStringList{"AB12EF DELIVRD"} << QStringList{"1 Delivered"};
   QTest::newRow("all parts must be delivered")
       << QStringList{"1=11,12,13"} << QStringList{"11 DELIVRD", "13 DELIVRD", "12 DELIVRD"}
       << QStringList{"-", "-", "1 Delivered"};
   QTest::newRow("one part undeliverable settles at once")
-      << QStringList{"1=21,22"} << QStringList{"22 UNDELIV", "21 DELIVRD"} << QStringList{"1 Undelivered", "-"};
+      << QStringList{"1=21,22"} << QStringList{"22 UNDELIV", "21 DELIVRD"}
+      << QStringList{"1 Undelivered", "-"};
   QTest::newRow("expired") << QStringList{"1=31"} << QStringList{"31 EXPIRED"} << QStringList{"1 Expired"};
-  QTest::newRow("rejected") << QStringList{"1=32"} << QStringList{"32 REJECTD"} << QStringList{"1 Undelivered"};
-  QTest::newRow("not final, then delivered") << QStringList{"1=41"} << QStringList{"41 ENROUTE", "41 DELIVRD"}
-                                             << QStringList{"-", "1 Delivered"};
+  QTest::newRow("rejected") << QStringList{"1=32"} << QStringList{"32 REJECTD"}
+                            << QStringList{"1 Undelivered"};
+  QTest::newRow("not final, then delivered")
+      << QStringList{"1=41"} << QStringList{"41 ENROUTE", "41 DELIVRD"} << QStringList{"-", "1 Delivered"};
   QTest::newRow("a part reported twice counts once")
       << QStringList{"1=51,52"} << QStringList{"51 DELIVRD", "51 DELIVRD", "52 DELIVRD"}
       << QStringList{"-", "-", "1 Delivered"};
@@ -300,14 +313,15 @@ void TestSmppReceipt::matching_data() {
       << QStringList{"1=A1,A2", "2=B1", "3=C1,C2"}
       << QStringList{"c1 DELIVRD", "a1 DELIVRD", "b1 UNDELIV", "c2 DELIVRD", "a2 EXPIRED"}
       << QStringList{"-", "-", "2 Undelivered", "3 Delivered", "1 Expired"};
-  QTest::newRow("expected again replaces") << QStringList{"1=71", "1=72"} << QStringList{"71 DELIVRD", "72 DELIVRD"}
-                                           << QStringList{"-", "1 Delivered"};
-  QTest::newRow("a reused id belongs to the newest") << QStringList{"1=81", "2=81"}
-                                                     << QStringList{"81 DELIVRD", "81 DELIVRD"}
-                                                     << QStringList{"2 Delivered", "1 Delivered"};
+  QTest::newRow("expected again replaces")
+      << QStringList{"1=71", "1=72"} << QStringList{"71 DELIVRD", "72 DELIVRD"}
+      << QStringList{"-", "1 Delivered"};
+  QTest::newRow("a reused id belongs to the newest")
+      << QStringList{"1=81", "2=81"} << QStringList{"81 DELIVRD", "81 DELIVRD"}
+      << QStringList{"2 Delivered", "1 Delivered"};
   QTest::newRow("ids longer than 64 bits")
-      << QStringList{"1=1234567890abcdef1234567890abcdef"} << QStringList{"1234567890ABCDEF1234567890ABCDEF DELIVRD"}
-      << QStringList{"1 Delivered"};
+      << QStringList{"1=1234567890abcdef1234567890abcdef"}
+      << QStringList{"1234567890ABCDEF1234567890ABCDEF DELIVRD"} << QStringList{"1 Delivered"};
 }
 
 void TestSmppReceipt::matching() {
@@ -325,7 +339,8 @@ void TestSmppReceipt::matching() {
     r.outcome = outcomeOfStat(r.stat);
     const std::optional<ReceiptMatcher::Settled> s = matcher.take(r);
     const QString got =
-        s ? QStringLiteral("%1 %2").arg(s->recipient).arg(QLatin1String(outcomeName(s->outcome))) : QStringLiteral("-");
+        s ? QStringLiteral("%1 %2").arg(s->recipient).arg(QLatin1String(outcomeName(s->outcome)))
+          : QStringLiteral("-");
     QCOMPARE(got, settled.at(i));
     if (s)
       QCOMPARE(s->receipt.messageId, r.messageId);
