@@ -270,8 +270,12 @@ void TFMain::FormCreate() {
   auto *refresh = new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, dialogs_,
                                         language_, this);
   owned_ << refresh;
-  // A run that asked for delivery reports leaves some on the modem: the pass reads them.
-  refresh->setModemPort([gsm = TS4->gsmPage] { return gsm->statusReports() ? gsm->selectedPortNumber() : -1; });
+  // A run that asked for delivery reports leaves some on each modem it used: the chosen one
+  // and the further ones. The pass reads them all.
+  refresh->setModemPorts([gsm = TS4->gsmPage] {
+    return gsm->statusReports() ? QList<int>{gsm->selectedPortNumber()} + gsm->morePortNumbers()
+                                : QList<int>();
+  });
   // The delivered ones show in the journal's lists too.
   if (runs)
     connectGuarded(dialogs_, refresh, &RefreshController::refreshed, runs,

@@ -12,6 +12,7 @@
 #include "gateway/Sms.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -25,6 +26,9 @@ public:
     int failedCalls = 0;      // calls that failed; those keep their status
     QString databaseError;    // the database's text when an error ended the pass early
     bool interrupted = false; // the program was closing
+    // The modems whose status reports could not be read, each named with why ("COM5: ...");
+    // their reports wait for the next pass.
+    QStringList unreadModems;
 
     // Asked and answered, but not delivered yet.
     int pending() const { return asked - marked - failedCalls; }

@@ -11,6 +11,10 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 using journal::ItemState;
 
 namespace {
@@ -29,9 +33,73 @@ const QString markItem = QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STA
                                         "WHERE RUNID = :RUNID AND CONTACTID = :ID AND STATE = %1")
                              .arg(int(ItemState::Accepted));
 
+// The reports stored on the link's modem, and those it sent since it opened.
+QList<StatusReport> reportsOn(TSendSMS &link) {
+  QList<StatusReport> reports = link.ReadStoredReports();
+  reports.append(link.TakeStatusReports());
+  return reports;
+}
+
+// Why a modem's reports stay where they are, as the operator reads it.
+QString unread(const TSendSMS &link, int port) {
+  const QString where =
+      port == 0 ? QStringLiteral("The automatic search") : QStringLiteral("COM%1").arg(port);
+  QString why;
+  if (link.DeviceGone())
+    why = link.GoneText();
+  else if (link.LastError == link_error::SearchFailed)
+    why = QStringLiteral("no modem answered");
+  else if (link.LastError == link_error::NoAnswer)
+    why = QStringLiteral("the modem did not answer");
+  else
+    why = QStringLiteral("the port did not open");
+  return QStringLiteral("%1: %2; its status reports were not read").arg(where, why);
+}
+
 } // namespace
 
 DeliveryRefresh::Outcome ModemReportRefresh::run(TSendSMS &link) {
+  return settle([&link](DeliveryRefresh::Outcome &) { return reportsOn(link); });
+}
+
+DeliveryRefresh::Outcome ModemReportRefresh::run(const QList<int> &ports) {
+  return settle([this, &ports](DeliveryRefresh::Outcome &outcome) { return readPorts(ports, outcome); });
+}
+
+QList<StatusReport> ModemReportRefresh::readPorts(const QList<int> &ports,
+                                                  DeliveryRefresh::Outcome &outcome) const {
+  // The ports of the list first, kept open while the search (if any) comes last, so that it
+  // passes over them as a run's does.
+  QList<int> order;
+  for (const int port : ports)
+    if (port > 0 && port <= 255 && !order.contains(port))
+      order.append(port);
+  if (ports.contains(0))
+    order.append(0);
+  std::vector<std::pair<int, std::unique_ptr<TSendSMS>>> links;
+  for (const int port : order) {
+    if (stopped()) {
+      outcome.interrupted = true;
+      break;
+    }
+    // A modem held by a run does not open: its reports wait for the next pass.
+    auto link = std::make_unique<TSendSMS>(quint8(port), QString());
+    if (link->LastError != link_error::None) {
+      outcome.unreadModems.append(unread(*link, port));
+      continue;
+    }
+    links.emplace_back(port, std::move(link));
+  }
+  QList<StatusReport> reports;
+  for (auto &[port, link] : links) {
+    reports.append(reportsOn(*link));
+    if (link->DeviceGone())
+      outcome.unreadModems.append(unread(*link, port == 0 ? link->PortNumber : port));
+  }
+  return reports;
+}
+
+DeliveryRefresh::Outcome ModemReportRefresh::settle(const ReadReports &read) {
   DeliveryRefresh::Outcome outcome;
   Transaction transaction(connection_, Transaction::Ending::Commit);
   try {
@@ -50,8 +118,7 @@ DeliveryRefresh::Outcome ModemReportRefresh::run(TSendSMS &link) {
     outcome.asked = int(runOf.size());
     if (matcher.empty())
       return outcome;
-    QList<StatusReport> reports = link.ReadStoredReports();
-    reports.append(link.TakeStatusReports());
+    const QList<StatusReport> reports = read(outcome);
     Query contact(transaction, markContact);
     Query item(transaction, markItem);
     for (const StatusReport &report : reports) {

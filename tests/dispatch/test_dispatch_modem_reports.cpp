@@ -169,13 +169,90 @@ private slots:
                                     "\r\n\r\nOK\r\n");
     modem.clearRecord();
     TRefreshThread worker(&data.db);
-    worker.setModemPort(port);
+    worker.setModemPorts(port >= 0 ? QList<int>{port} : QList<int>{});
     QSignalSpy finished(&worker, &Worker::jobFinished);
     QVERIFY(worker.wake());
     QVERIFY(finished.wait(10000));
     QCOMPARE(data.status(1)[0], QVariant(send));
     QCOMPARE(worker.lastOutcome().marked, send == 3 ? 1 : 0);
     QCOMPARE(modem.commands().contains("AT+CMGL=4"), port >= 0);
+  }
+
+  // A run over two modems leaves each part's report on the modem that sent it: the refresh
+  // reads every port of the list, the further ones too. A port that does not answer, or has
+  // no device, is named and the others are still read.
+  void refreshReadsEveryModemOfTheList_data() {
+    QTest::addColumn<QList<int>>("read"); // the ports the refresh is given; COM4 and COM5 ran
+    QTest::addColumn<bool>("secondRead");
+    QTest::addColumn<QStringList>("unread");
+    QTest::newRow("both modems of the run") << QList<int>{4, 5} << true << QStringList();
+    QTest::newRow("the chosen port alone leaves the second's reports")
+        << QList<int>{4} << false << QStringList();
+    QTest::newRow("a silent modem first")
+        << QList<int>{6, 4, 5} << true
+        << QStringList{QStringLiteral("COM6: the modem did not answer; its status reports were not read")};
+    QTest::newRow("a port without a device between")
+        << QList<int>{4, 7, 5, 4} << true
+        << QStringList{QStringLiteral("COM7: the port did not open; its status reports were not read")};
+  }
+  void refreshReadsEveryModemOfTheList() {
+    QFETCH(QList<int>, read);
+    QFETCH(bool, secondRead);
+    QFETCH(QStringList, unread);
+    PrivatePortMap ports;
+    ModemSimulator first, second, silent(ModemSimulator::Behaviour::Silent);
+    ports.map(4, first.devicePath());
+    ports.map(5, second.devicePath());
+    ports.map(6, silent.devicePath());
+    constexpr int contacts = 12;
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addContacts(1, 1, contacts);
+    data.setPause(0);
+    data.setLimits(16);
+    RecordingWindow window;
+    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Modem, 4);
+    window.inputs.morePorts = {5};
+    window.recipient.statusReports = true;
+    DispatchRun run(data.db, window);
+    run.perform();
+    QCOMPARE(window.counts().accepted, contacts);
+    QVERIFY(first.catchUp());
+    QVERIFY(second.catchUp());
+    QVERIFY2(!first.messages().isEmpty() && !second.messages().isEmpty(), "a modem was left idle");
+
+    // Each modem keeps a delivered report of every message it sent (references 1, 2, ...).
+    QSet<QString> bySecond;
+    for (ModemSimulator *modem : {&first, &second}) {
+      QByteArray list;
+      int reference = 0;
+      for (const ModemSimulator::Message &m : modem->messages()) {
+        ++reference;
+        list += "\r\n+CMGL: " + QByteArray::number(reference) + ",1,,24\r\n" +
+                ModemSimulator::statusReportPdu(reference, m.number, 0);
+        if (modem == &second)
+          bySecond.insert(m.number);
+      }
+      modem->setReply("AT+CMGL=4", list + "\r\n\r\nOK\r\n");
+      modem->clearRecord();
+    }
+    TRefreshThread worker(&data.db);
+    worker.setModemPorts(read);
+    QSignalSpy finished(&worker, &Worker::jobFinished);
+    QVERIFY(worker.wake());
+    QVERIFY(finished.wait(20000));
+    const DeliveryRefresh::Outcome outcome = worker.lastOutcome();
+    QCOMPARE(outcome.databaseError, QString());
+    QCOMPARE(outcome.unreadModems, unread);
+    QCOMPARE(outcome.asked, contacts);
+    QCOMPARE(outcome.marked, secondRead ? contacts : contacts - int(bySecond.size()));
+    for (int id = 1; id <= contacts; ++id) {
+      const bool viaSecond = bySecond.contains(DispatchDatabase::phoneOf(id));
+      QCOMPARE(data.status(id)[0], QVariant(viaSecond && !secondRead ? 1 : 3));
+    }
+    QCOMPARE(second.commands().contains("AT+CMGL=4"), secondRead);
+    // The listed port is read once, however often it is named.
+    QCOMPARE(first.commands().count("AT+CMGL=4"), 1);
   }
 };
 

@@ -648,7 +648,7 @@ void TestGsmSend::refusalNamesTheCmsError() {
 }
 
 void TestGsmSend::latePromptIsWithdrawn_data() {
-  QTest::addColumn<bool>("prompt");       // the late answer is the prompt, else a refusal
+  QTest::addColumn<bool>("prompt");        // the late answer is the prompt, else a refusal
   QTest::addColumn<QByteArray>("escaped"); // what the modem says when ESC ends the text input
   QTest::newRow("late prompt, OK to the cancel") << true << QByteArray("\r\nOK\r\n");
   QTest::newRow("late prompt, nothing to the cancel") << true << QByteArray();

@@ -31,7 +31,7 @@ RefreshController::~RefreshController() {
 void RefreshController::tbRefreshClick() {
   if (waiting_)
     return;
-  worker_.setModemPort(modemPort_ ? modemPort_() : -1);
+  worker_.setModemPorts(modemPorts_ ? modemPorts_() : QList<int>());
   if (!worker_.wake())
     return; // a pass is already running
   waiting_ = true;
@@ -52,6 +52,8 @@ void RefreshController::passEnded() {
       texts.stRefreshDone.arg(done.asked).arg(done.marked).arg(done.pending()).arg(done.failedCalls);
   if (!done.databaseError.isEmpty())
     report += QLatin1Char('\n') + texts.stRefreshError.arg(done.databaseError);
+  for (const QString &modem : done.unreadModems)
+    report += QLatin1Char('\n') + modem;
   summary_.setText(report);
   emit refreshed();
 }

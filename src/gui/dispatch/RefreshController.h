@@ -29,8 +29,9 @@ public:
 
   void tbRefreshClick();
   bool passRunning() const { return waiting_; }
-  // Asked at each click: the modem whose stored status reports the pass reads, -1 none.
-  void setModemPort(std::function<int()> port) { modemPort_ = std::move(port); }
+  // Asked at each click: the modems whose stored status reports the pass reads, none when
+  // the list is empty.
+  void setModemPorts(std::function<QList<int>()> ports) { modemPorts_ = std::move(ports); }
 
 signals:
   // A pass has ended and its report is shown.
@@ -47,5 +48,5 @@ private:
   const CurrentLanguage &language_;
   SharedLanguage passLanguage_; // of the pass going
   bool waiting_ = false;        // the wait cursor is up for a pass
-  std::function<int()> modemPort_;
+  std::function<QList<int>()> modemPorts_;
 };

@@ -412,14 +412,16 @@ void TestMessagePage::countShowsTotalParts_data() {
   const QString zh = QStringLiteral(u"ж");
   const LongTextMode numbered = LongTextMode::Numbered;
   const LongTextMode joined = LongTextMode::Joined;
-  const int modem = dispatch_channel::Modem, gateway = dispatch_channel::Gateway, smpp = dispatch_channel::Smpp;
+  const int modem = dispatch_channel::Modem, gateway = dispatch_channel::Gateway,
+            smpp = dispatch_channel::Smpp;
   // three contacts in all groups; the modem's numbered parts hold 135 septets or 59 characters
   QTest::newRow("64 Cyrillic") << zh.repeated(64) << false << modem << numbered << 3;
   QTest::newRow("65 Cyrillic") << zh.repeated(65) << false << modem << numbered << 6;
   QTest::newRow("128 Cyrillic: three numbered parts") << zh.repeated(128) << false << modem << numbered << 9;
   QTest::newRow("140 transliterated") << z.repeated(140) << true << modem << numbered << 3;
   QTest::newRow("141 transliterated") << z.repeated(141) << true << modem << numbered << 6;
-  QTest::newRow("141 Latin untransliterated: septets too") << z.repeated(141) << false << modem << numbered << 6;
+  QTest::newRow("141 Latin untransliterated: septets too")
+      << z.repeated(141) << false << modem << numbered << 6;
   // The modem sends a Latin text in the GSM alphabet, where "[" takes two septets.
   QTest::newRow("140 transliterated with a bracket: 141 septets")
       << z.repeated(139) + "[" << true << modem << numbered << 6;
