@@ -338,7 +338,9 @@ private slots:
     for (quint64 tag = 1; tag <= 12; ++tag) {
       const bool unknown = got.unknown.contains(tag);
       QVERIFY2(unknown != got.answeredTags().contains(tag), qPrintable(numberOf(tag)));
-      QCOMPARE(byNumber.value(numberOf(tag)).size(), 1); // never sent twice
+      // Never sent twice; an unknown one may have been cut off before the SMSC read it.
+      const auto sent = byNumber.value(numberOf(tag)).size();
+      QVERIFY(unknown ? sent <= 1 : sent == 1);
     }
     // The part the SMSC dropped the link at is among the unknown ones.
     for (const auto &lines : byNumber)
