@@ -139,7 +139,8 @@ void SmppChannel::take(const SmppSessionEvents &events) {
     outcome.reach = SendOutcome::Reach::NoAnswer;
     outcome.phone = found->second.phone;
     outcome.parts = qint32(found->second.tags.size());
-    outcome.answer = QStringLiteral("The connection to the SMSC dropped before it answered");
+    outcome.answer = events.dropped.isEmpty() ? QStringLiteral("The connection to the SMSC dropped before it answered")
+                                              : events.dropped;
     outcome.othersGoOn = goOn;
     finish(id, outcome);
   }

@@ -228,6 +228,7 @@ void SmppSession::drop(SmppSessionEvents &events, Clock::time_point now) {
   std::sort(lost.begin(), lost.end());
   for (const auto &[sequence, tag] : lost)
     events.unknown.append(tag);
+  events.dropped = dropReason_;
   inFlight_.clear();
   socket_.reset();
   input_.clear();

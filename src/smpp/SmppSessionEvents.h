@@ -15,6 +15,7 @@ struct SmppSessionEvents {
   // Parts in flight when the connection dropped: they may or may not have gone out. The
   // session never sends them again.
   QList<quint64> unknown;
+  QString dropped; // why the connection dropped, when it did
   // The link could not be re-established (or a stop came while it was down): every part
   // still queued never left (neverSent) and nothing more will.
   QString linkLost;

@@ -178,6 +178,7 @@ private slots:
         ++unknown;
         QVERIFY(it->othersGoOn);
         QVERIFY(!it->accepted);
+        QVERIFY2(it->answer.contains(QLatin1String("closed the connection")), qPrintable(it->answer));
       } else {
         QCOMPARE(it->reach, SendOutcome::Reach::Answered);
         QVERIFY(it->accepted);
