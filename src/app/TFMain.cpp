@@ -38,6 +38,7 @@
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
 #include "gui/sending/SettingsController.h"
+#include "gui/sending/SmppSubPage.h"
 #include "gui/sending/TestMessageController.h"
 
 namespace {
@@ -238,6 +239,7 @@ void TFMain::FormCreate() {
       message->setChannel(index);
   });
   TS4->gsmPage->setOptions(data_ ? &data_->IBOptions : nullptr);
+  TS4->smppPage->setOptions(data_ ? &data_->IBOptions : nullptr);
   owned_ << new TestMessageController(*TS4, data_ ? &data_->IBOptions : nullptr, dialogs_, language_, this);
 
   // The modem sub-page is offered only where the operator asked for it.
@@ -383,7 +385,7 @@ void TFMain::lbContactsClick(QObject *sender) {
 }
 
 void TFMain::PCSetChange(int index) {
-  TS4->gbxTestMes->setVisible(index == SendingPage::GatewayIndex || index == SendingPage::ModemIndex);
+  TS4->gbxTestMes->setVisible(SendingPage::isChannel(index));
 }
 
 void TFMain::cbGsmClick(bool checked) {

@@ -24,7 +24,7 @@
   X(stNoDatabase) X(stDbInUse) X(stDbOpen) X(stSheetNotOpened) X(stJournalMissing) X(stUnknownAsk)         \
   X(stSendAgain) X(stCountSent) X(stLeaveUnknown) X(stRunSummary) X(stRefreshDone) X(stRefreshError)        \
   X(stTestAccepted) X(stTestRefused) X(stTestModemAccepted) X(stTestModemRefused) X(stExportRun)         \
-  X(stChannelLost) X(stRunFigures)
+  X(stChannelLost) X(stRunFigures) X(stTestSmppAccepted) X(erSmppBind)
 // clang-format on
 
 // The built-in text of a [Constant] key: the Russian language file the program was built

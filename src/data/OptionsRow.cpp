@@ -48,13 +48,17 @@ bool OptionsRow::save() {
 }
 
 void OptionsRow::saveGateway(const QString &login, const QString &password) {
+  saveColumns({{QStringLiteral("SHLOGIN"), login}, {QStringLiteral("SHPASSWORD"), password}});
+}
+
+void OptionsRow::saveColumns(const QList<std::pair<QString, QVariant>> &columns) {
   if (!options_.isOpen())
     return;
   const auto browse = qScopeGuard([this] { cancelQuietly(); });
   if (!options_.isEditing())
     options_.edit();
-  options_.setValue(QStringLiteral("SHLOGIN"), login);
-  options_.setValue(QStringLiteral("SHPASSWORD"), password);
+  for (const auto &[column, value] : columns)
+    options_.setValue(column, value);
   options_.post();
   options_.edit();
 }

@@ -7,7 +7,11 @@
 // creates the row the rest of the program reads.
 #include "common/Error.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 class DataSet;
 
@@ -28,6 +32,8 @@ public:
   // Stores the gateway account; the row ends in browse mode whatever happens, and an error
   // (after the row's unsaved changes are discarded) propagates to the operator.
   void saveGateway(const QString &login, const QString &password);
+  // Stores the given columns (an account of a sub-page) the way saveGateway does.
+  void saveColumns(const QList<std::pair<QString, QVariant>> &columns);
   // The log file chooser: LOGFILE := chosen + ".txt" (whatever chosen ends with), that file
   // is created empty (an existing one is emptied) and the row is stored. When the file
   // cannot be created or the row cannot be stored, the row's changes are cancelled without

@@ -34,30 +34,58 @@ void readInt(const QVariant &value, int low, int high, int &into) {
 }
 } // namespace
 
+const QStringList smppColumns{
+    QStringLiteral("SMPPHOST"),   QStringLiteral("SMPPPORT"),    QStringLiteral("SMPPSYSID"),
+    QStringLiteral("SMPPPASS"),   QStringLiteral("SMPPSYSTYPE"), QStringLiteral("SMPPSOURCE"),
+    QStringLiteral("SMPPTON"),    QStringLiteral("SMPPNPI"),     QStringLiteral("SMPPBIND"),
+    QStringLiteral("SMPPWINDOW"), QStringLiteral("SMPPRATE"),    QStringLiteral("SMPPENQUIRE"),
+    QStringLiteral("SMPPTLS"),    QStringLiteral("SMPPREPORTS")};
+
+SmppSettings smppSettingsOf(const std::function<QVariant(const QString &)> &column) {
+  SmppSettings settings;
+  settings.host = column(QStringLiteral("SMPPHOST")).toString().trimmed();
+  readInt(column(QStringLiteral("SMPPPORT")), 1, 65535, settings.port);
+  settings.systemId = column(QStringLiteral("SMPPSYSID")).toString();
+  settings.password = column(QStringLiteral("SMPPPASS")).toString();
+  settings.systemType = column(QStringLiteral("SMPPSYSTYPE")).toString();
+  settings.sourceAddress = column(QStringLiteral("SMPPSOURCE")).toString().trimmed();
+  readInt(column(QStringLiteral("SMPPTON")), 0, smppLimits::maxTon, settings.sourceTon);
+  readInt(column(QStringLiteral("SMPPNPI")), 0, smppLimits::maxNpi, settings.sourceNpi);
+  if (const QVariant bind = column(QStringLiteral("SMPPBIND")); !bind.isNull() && bind.toInt() == 0)
+    settings.bind = SmppSettings::Bind::Transmitter;
+  readInt(column(QStringLiteral("SMPPWINDOW")), 1, smppLimits::maxWindow, settings.window);
+  readInt(column(QStringLiteral("SMPPRATE")), 0, smppLimits::maxPerSecond, settings.maxPerSecond);
+  readInt(column(QStringLiteral("SMPPENQUIRE")), 1, smppLimits::maxEnquireSeconds,
+          settings.enquireLinkSeconds);
+  settings.tls = column(QStringLiteral("SMPPTLS")).toInt() == 1;
+  settings.reports = column(QStringLiteral("SMPPREPORTS")).toInt() == 1;
+  return settings;
+}
+
+QList<std::pair<QString, QVariant>> smppColumnValues(const SmppSettings &settings) {
+  const auto text = [](const QString &value) { return value.isEmpty() ? QVariant() : QVariant(value); };
+  return {{QStringLiteral("SMPPHOST"), text(settings.host.trimmed())},
+          {QStringLiteral("SMPPPORT"), settings.port},
+          {QStringLiteral("SMPPSYSID"), text(settings.systemId)},
+          {QStringLiteral("SMPPPASS"), text(settings.password)},
+          {QStringLiteral("SMPPSYSTYPE"), text(settings.systemType)},
+          {QStringLiteral("SMPPSOURCE"), text(settings.sourceAddress.trimmed())},
+          {QStringLiteral("SMPPTON"), settings.sourceTon},
+          {QStringLiteral("SMPPNPI"), settings.sourceNpi},
+          {QStringLiteral("SMPPBIND"), settings.bind == SmppSettings::Bind::Transmitter ? 0 : 1},
+          {QStringLiteral("SMPPWINDOW"), settings.window},
+          {QStringLiteral("SMPPRATE"), settings.maxPerSecond},
+          {QStringLiteral("SMPPENQUIRE"), settings.enquireLinkSeconds},
+          {QStringLiteral("SMPPTLS"), settings.tls ? 1 : 0},
+          {QStringLiteral("SMPPREPORTS"), settings.reports ? 1 : 0}};
+}
+
 SmppSettings readSmppSettings(Attachment &db) {
   Transaction transaction(db, Transaction::Ending::Commit);
-  Query select(transaction, QStringLiteral("SELECT FIRST 1 SMPPHOST, SMPPPORT, SMPPSYSID, SMPPPASS, SMPPSYSTYPE,\n"
-                                           "  SMPPSOURCE, SMPPTON, SMPPNPI, SMPPBIND, SMPPWINDOW, SMPPRATE,\n"
-                                           "  SMPPENQUIRE, SMPPTLS, SMPPREPORTS\n"
-                                           "FROM RB_OPTIONS"));
+  Query select(transaction, QStringLiteral("SELECT FIRST 1 ") + smppColumns.join(QStringLiteral(", ")) +
+                                QStringLiteral("\nFROM RB_OPTIONS"));
   select.execute();
-  SmppSettings settings;
   if (select.row().isEmpty())
-    return settings;
-  settings.host = select.value(0).toString().trimmed();
-  readInt(select.value(1), 1, 65535, settings.port);
-  settings.systemId = select.value(2).toString();
-  settings.password = select.value(3).toString();
-  settings.systemType = select.value(4).toString();
-  settings.sourceAddress = select.value(5).toString().trimmed();
-  readInt(select.value(6), 0, 6, settings.sourceTon);   // the TONs SMPP 3.4 defines
-  readInt(select.value(7), 0, 18, settings.sourceNpi);  // the NPIs SMPP 3.4 defines
-  if (const QVariant bind = select.value(8); !bind.isNull() && bind.toInt() == 0)
-    settings.bind = SmppSettings::Bind::Transmitter;
-  readInt(select.value(9), 1, 256, settings.window);
-  readInt(select.value(10), 0, 1000000, settings.maxPerSecond);
-  readInt(select.value(11), 1, 3600, settings.enquireLinkSeconds);
-  settings.tls = select.value(12).toInt() == 1;
-  settings.reports = select.value(13).toInt() == 1;
-  return settings;
+    return {};
+  return smppSettingsOf([&select](const QString &name) { return select.value(name); });
 }

@@ -59,7 +59,9 @@ KeyList textKeys() {
                              "lbAbVersion",  "lbAbCopy",     "lbAbWarn",    "lbName",      "lbImPhone",
                              "lbImName",     "lbImBirth",    "lbRate",      "lbBit",       "lbStopBit",
                              "lbParity",     "lbControl",    "lbDateTimer", "lbTimeTimer", "lbFilterField",
-                             "lbFilterOper", "lbFilterValue"} +
+                             "lbFilterOper", "lbFilterValue", "lbSmppHost",  "lbSmppPort",  "lbSmppSystemId",
+                             "lbSmppPassword", "lbSmppSystemType", "lbSmppSource", "lbSmppTon",  "lbSmppNpi",
+                             "lbSmppBind",   "lbSmppWindow", "lbSmppRate",  "lbSmppEnquire"} +
                      numbered("Label", 1, 7) + numbered("lbImField", 1, 4)},
       {"TToolButton",
        {"tbImport", "tbExport", "tbFilter", "tbFields", "tbInsert", "tbEdit", "tbDelete", "tbTemplate",
@@ -67,14 +69,16 @@ KeyList textKeys() {
       {"TMenuItem", {"MSExcel1", "CSV1", "N4", "N5", "pmCSV2", "pmMSOutlook", "pmEmail", "pmSave", "pmEdit"}},
       {"TButton",
        {"butCount", "butPrRef", "butSaveSh", "butRefresh", "butPort", "butAuto", "butApply", "butSave",
-        "butSend", "butOK", "butCancel", "Button1", "Button2", "butTplRename", "butTplDel", "butTplClose"}},
+        "butSend", "butOK", "butCancel", "Button1", "Button2", "butTplRename", "butTplDel", "butTplClose",
+        "butSaveSmpp"}},
       {"TGroupBox",
        {"gbxSelectGroup", "gbxOptions", "gbxTestMes", "gbxData", "gbxImport", "gbxSetCom", "gbxTimePar"}},
       {"TCheckBox",
-       {"cbTranslit", "cbFlashAll", "cbAll", "cbGroup", "cbFlash", "cbGsm", "cbAnd", "cbOr", "cbTitle"}},
-      {"TTabSheet", {"TS1", "TS2", "TS3", "TS4", "TSInter", "TSGSM", "TSOptions", "TS5", "TS6"}},
+       {"cbTranslit", "cbFlashAll", "cbAll", "cbGroup", "cbFlash", "cbGsm", "cbAnd", "cbOr", "cbTitle", "cbSmppTls",
+        "cbSmppReports"}},
+      {"TTabSheet", {"TS1", "TS2", "TS3", "TS4", "TSInter", "TSGSM", "TSSmpp", "TSOptions", "TS5", "TS6"}},
       {"TDBCheckBox", {"dbcbLog"}},
-      {"TComboBox", {"cbxRate", "cbxBit", "cbxStopBit", "cbxParity", "cbxControl"}},
+      {"TComboBox", {"cbxRate", "cbxBit", "cbxStopBit", "cbxParity", "cbxControl", "cbxSmppBind"}},
       {"Constant", constants},
       {"Fields", {"DSPHONE",   "DSNAME",     "DSBIRTHDATE", "DSDFIELD",   "DSEFIELD", "DSFFIELD", "DSGFIELD",
                   "DSSEND",    "DSDATESEND", "DSTIMESEND",  "DSPARTSEND", "DSFERROR", "DSGROUPS", "fPhone",
@@ -197,6 +201,8 @@ private slots:
   void mainTextHasOneToThreeLines();
   void portSettingLists_data() { languages_data(); }
   void portSettingLists();
+  void smppBindList_data() { languages_data(); }
+  void smppBindList();
   void windowControls_data();
   void windowControls();
 };
@@ -268,6 +274,14 @@ void TestLangFiles::portSettingLists() {
   QCOMPARE(items("cbxStopBit").size(), 3);
   QCOMPARE(items("cbxParity").size(), 5); // none, odd, even, mark, space
   QVERIFY(!items("cbxControl").isEmpty());
+}
+
+// The SMPP sub-page takes the bind by position: transmitter, then transceiver.
+void TestLangFiles::smppBindList() {
+  QFETCH(QString, lang);
+  const QStringList items =
+      IniFile(shippedFile(lang)).readString("TComboBox", "cbxSmppBind").split(QChar(4), Qt::SkipEmptyParts);
+  QCOMPARE(items.size(), 2);
 }
 
 void TestLangFiles::windowControls_data() {

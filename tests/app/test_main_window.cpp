@@ -148,6 +148,9 @@ private slots:
     QVERIFY(window->TS4->gbxTestMes->isVisible());
     window->TS4->PCSet->setCurrentIndex(SendingPage::SettingsIndex);
     QVERIFY(!window->TS4->gbxTestMes->isVisible());
+    window->TS4->PCSet->setCurrentIndex(SendingPage::SmppIndex);
+    QVERIFY(window->TS4->gbxTestMes->isVisible());
+    window->TS4->PCSet->setCurrentIndex(SendingPage::SettingsIndex);
     window->TS4->PCSet->setCurrentIndex(SendingPage::GatewayIndex);
     QVERIFY(window->TS4->gbxTestMes->isVisible());
   }

@@ -84,6 +84,54 @@ private slots:
     }
     QCOMPARE(fieldsOf(readSmppSettings(att)), fieldsOf(expected));
   }
+
+  // What the sub-page stores for an account reads back as that account; empty texts are NULL.
+  void storedValuesReadBack_data() {
+    QTest::addColumn<SmppSettings>("account");
+    QTest::newRow("the defaults") << SmppSettings();
+    SmppSettings full;
+    full.host = "smsc.example";
+    full.port = 2776;
+    full.systemId = "acme";
+    full.password = "pw";
+    full.systemType = "CMT";
+    full.sourceAddress = "Shop";
+    full.sourceTon = 5;
+    full.sourceNpi = 0;
+    full.bind = SmppSettings::Bind::Transmitter;
+    full.window = 256;
+    full.maxPerSecond = 100000;
+    full.enquireLinkSeconds = 3600;
+    full.tls = true;
+    full.reports = true;
+    QTest::newRow("every field at its bound") << full;
+  }
+  void storedValuesReadBack() {
+    QFETCH(SmppSettings, account);
+    TestDatabase db;
+    Attachment att;
+    att.open(db.path());
+    const QList<std::pair<QString, QVariant>> values = smppColumnValues(account);
+    QStringList columns;
+    QStringList assignments;
+    for (const auto &[column, value] : values) {
+      columns << column;
+      assignments << column + " = :" + column;
+    }
+    QCOMPARE(columns, smppColumns);
+    {
+      Transaction tr(att, Transaction::Ending::Commit);
+      Query update(tr, "UPDATE RB_OPTIONS SET " + assignments.join(", "));
+      for (const auto &[column, value] : values)
+        update.setParam(column, value);
+      update.execute();
+    }
+    QCOMPARE(fieldsOf(readSmppSettings(att)), fieldsOf(account));
+    Transaction tr(att, Transaction::Ending::Commit);
+    Query empty(tr, "SELECT COUNT(*) FROM RB_OPTIONS WHERE SMPPHOST IS NULL AND SMPPSOURCE IS NULL");
+    empty.execute();
+    QCOMPARE(empty.value(0).toInt(), account.host.isEmpty() ? 1 : 0);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestSmppSettingsRow)

@@ -1,7 +1,9 @@
 #include "gui/sending/SendingPage.h"
 
+#include "dispatch/DispatchWindow.h"
 #include "gui/base/FieldNotices.h"
 #include "gui/sending/GsmSubPage.h"
+#include "gui/sending/SmppSubPage.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -9,20 +11,29 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+static_assert(SendingPage::GatewayIndex == dispatch_channel::Gateway &&
+              SendingPage::ModemIndex == dispatch_channel::Modem &&
+              SendingPage::SmppIndex == dispatch_channel::Smpp);
+
 SendingPage::SendingPage(Dialogs &dialogs, const CurrentLanguage &language, QWidget *parent)
     : NotifyingPage("TS4", parent) {
   PCSet = ui::make<QTabWidget>(this, "PCSet");
   TSInter = new NotifyingPage("TSInter");
   TSGSM = new NotifyingPage("TSGSM");
+  TSSmpp = new NotifyingPage("TSSmpp");
   TSOptions = new NotifyingPage("TSOptions");
   PCSet->addTab(TSInter, "Интернет-шлюз");
   PCSet->addTab(TSGSM, "Мобильный телефон или GSM-модем");
+  PCSet->addTab(TSSmpp, "SMPP");
   PCSet->addTab(TSOptions, "Настройки программы");
   // As stored, the modem sub-page's tab is hidden: the operator cannot select it.
   PCSet->setTabVisible(ModemIndex, false);
   gsmPage = new GsmSubPage(dialogs, language, TSGSM);
   auto *modem = new QVBoxLayout(TSGSM);
   modem->addWidget(gsmPage);
+  smppPage = new SmppSubPage(dialogs, language, TSSmpp);
+  auto *smpp = new QVBoxLayout(TSSmpp);
+  smpp->addWidget(smppPage);
 
   buildGatewayPage(dialogs, language);
   buildSettingsPage();

@@ -1,5 +1,5 @@
 #pragma once
-// Page 4: the sending method (gateway or modem sub-page), the program settings and the test message.
+// Page 4: the sending method (gateway, modem or SMPP sub-page), the program settings and the test message.
 #include <QTabWidget>
 
 #include "gui/base/DBCheckBox.h"
@@ -10,6 +10,7 @@ class Dialogs;
 class QComboBox;
 class QSpinBox;
 class GsmSubPage;
+class SmppSubPage;
 
 class SendingPage : public NotifyingPage {
   Q_OBJECT
@@ -17,11 +18,14 @@ public:
   // dialogs: what the page's edits tell the operator through, in the texts of language.
   SendingPage(Dialogs &dialogs, const CurrentLanguage &language, QWidget *parent = nullptr);
 
-  // Sub-page indexes of PCSet; the current index chooses the channel.
-  enum { GatewayIndex = 0, ModemIndex = 1, SettingsIndex = 2 };
+  // Sub-page indexes of PCSet; the current index is the channel (dispatch_channel): the
+  // settings sub-page, last, has none.
+  enum { GatewayIndex = 0, ModemIndex = 1, SmppIndex = 2, SettingsIndex = 3 };
+  // The sub-pages whose index is a channel, where the test message box shows.
+  static bool isChannel(int index) { return index >= GatewayIndex && index <= SmppIndex; }
 
   QTabWidget *PCSet;
-  NotifyingPage *TSInter, *TSGSM, *TSOptions;
+  NotifyingPage *TSInter, *TSGSM, *TSSmpp, *TSOptions;
 
   // Gateway sub-page
   QLabel *lbShLogin, *lbShPass;
@@ -30,6 +34,9 @@ public:
 
   // Modem sub-page: the serial port choice
   GsmSubPage *gsmPage;
+
+  // SMPP sub-page: the account of an SMSC
+  SmppSubPage *smppPage;
 
   // Settings sub-page
   QWidget *pnlOptions;

@@ -12,6 +12,7 @@
 #include "gui/base/Guarded.h"
 #include "gui/base/Language.h"
 #include "gui/sending/SendingPage.h"
+#include "gui/sending/SmppSubPage.h"
 #include "numbers/PhoneNumbers.h"
 
 #include <QComboBox>
@@ -237,5 +238,6 @@ void SettingsController::butApplyClick() {
   const QString lang = page_->cbxLang->currentIndex() >= 0 ? page_->cbxLang->currentText() : QString();
   applyLanguage(language_, lang, window_, dialogs_);
   showRow(); // the language's lists replaced the items: the stored choice shows again
+  page_->smppPage->languageApplied();
   OptionsRow::storeLanguage(app_paths::settingsFile(), lang);
 }
