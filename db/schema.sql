@@ -147,7 +147,7 @@ COMMIT;
 -- The contact rows keep their status columns as before; the journal is the run's history.
 -- A database made before the journal gets these objects added at the program's start
 -- (brisklane-mkdb --upgrade does the same by hand).
--- CHANNEL: 0 gateway, 1 modem. STATE: 0 running, 1 finished, 2 stopped, 3 failed,
+-- CHANNEL: 0 gateway, 1 modem, 2 SMPP. STATE: 0 running, 1 finished, 2 stopped, 3 failed,
 -- 4 interrupted (the program died). PARENT: the run whose refused recipients this one
 -- sends again. Scope and filter are kept as the run was started. ATTACHMENT and OPERATOR: the
 -- connection and the login of the program sending it, while it is running; a running run
@@ -184,6 +184,10 @@ CREATE TABLE DISPATCH_ITEMS (
   STAMP     TIMESTAMP,
   -- The message references the modem gave the parts sent ("12,13"), for its status reports.
   MODEMREFS VARCHAR(1024),
+  -- The message ids the SMSC gave the parts sent ("5a1f,5a20"), for its delivery receipts.
+  SMPPIDS   VARCHAR(2000),
+  -- The receipt that settled it, as the SMSC worded it ("UNDELIV err:001").
+  RECEIPT   VARCHAR(40),
   CONSTRAINT PK_DISPATCH_ITEMS PRIMARY KEY (RUNID, CONTACTID)
 );
 -- No index on STATE: a recipient's state changes twice as it is sent, and every index page

@@ -7,9 +7,11 @@
 #include "dispatch/GatewayChannel.h"
 #include "dispatch/ModemChannel.h"
 #include "dispatch/ModemPool.h"
+#include "dispatch/ReceiptWatch.h"
 #include "dispatch/RecipientNumbers.h"
 #include "dispatch/ResultLine.h"
 #include "dispatch/SettingsRow.h"
+#include "dispatch/SmppChannel.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/JournalSql.h"
 #include "dispatch/journal/RunJournal.h"
@@ -91,7 +93,8 @@ RecipientQuery waitingIn(qint32 run) {
 } // namespace
 
 DispatchChannels DispatchChannels::standard() {
-  return {[] { return std::make_unique<GatewayChannel>(); }, [] { return std::make_unique<ModemChannel>(); }};
+  return {[] { return std::make_unique<GatewayChannel>(); }, [] { return std::make_unique<ModemChannel>(); },
+          [](const SmppSettings &settings) { return std::make_unique<SmppChannel>(settings); }};
 }
 
 DispatchRun::DispatchRun(Attachment &db, DispatchWindow &window, DispatchChannels channels)
@@ -125,6 +128,10 @@ void DispatchRun::perform() {
     std::swap(request, request_);
   }
   BusyPointer busy(window_);
+  // The receipts of an earlier run wait at the SMSC for the refresh: this run may need the
+  // account, and its rows are reset.
+  if (watch_)
+    watch_->stop();
   window_.reopenContacts();
   const RunInputs inputs = window_.runInputs();
   Plan run = plan(request, inputs);
@@ -194,16 +201,19 @@ DispatchRun::Plan DispatchRun::plan(const RunRequest &request, const RunInputs &
   return p;
 }
 
-std::unique_ptr<DispatchChannel> DispatchRun::channelFor(int index) const {
+std::unique_ptr<DispatchChannel> DispatchRun::channelFor(int index, const SmppSettings &smpp) const {
   if (index == dispatch_channel::Gateway && channels_.gateway)
     return channels_.gateway();
   if (index == dispatch_channel::Modem && channels_.modem)
     return channels_.modem();
+  if (index == dispatch_channel::Smpp && channels_.smpp)
+    return channels_.smpp(smpp);
   return nullptr;
 }
 
 void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
-  std::unique_ptr<DispatchChannel> channel = channelFor(plan.run.channel);
+  const SmppSettings smpp = plan.run.channel == dispatch_channel::Smpp ? readSmppSettings(db_) : SmppSettings();
+  std::unique_ptr<DispatchChannel> channel = channelFor(plan.run.channel, smpp);
   const QList<int> ports = inputs.modemPorts();
   // Several modems: each its own link, the recipients spread over them.
   if (channel && channel->kind() == DispatchChannel::Kind::Modem && ports.size() > 1 && channels_.modem)
@@ -241,6 +251,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
                          inputs.language, plan.run.translit);
   SendLoop::End end = SendLoop::End::Complete;
   QList<qint32> stillInFlight;
+  smpp::ReceiptMatcher awaited;
   {
     RunRecorder recorder(db_, channel->kind(), plan.run.id);
     setCurrentChannel(channel.get());
@@ -266,11 +277,18 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     plan.notSent = loop.notSent();
     plan.channelLost = loop.channelLost();
     stillInFlight = loop.stillInFlight();
+    awaited = loop.takeAwaitedReceipts();
   }
   const RunState state = end == SendLoop::End::Complete      ? RunState::Finished
                          : end == SendLoop::End::ChannelLost ? RunState::Failed
                                                              : RunState::Stopped;
   RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent, stillInFlight);
   plan.running = false;
-  channel->close();
+  // Receipts come on the run's own session only when it asked for them and binds as a
+  // transceiver; a session the SMSC dropped has nothing more to give.
+  if (watch_ && channel->kind() == DispatchChannel::Kind::Smpp && smpp.reports &&
+      smpp.bind == SmppSettings::Bind::Transceiver && end != SendLoop::End::ChannelLost && !awaited.empty())
+    watch_->watch(db_, std::move(channel), plan.run.id, std::move(awaited));
+  else
+    channel->close();
 }

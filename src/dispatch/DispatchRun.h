@@ -25,6 +25,7 @@
 #include "dispatch/SendLoop.h"
 #include "dispatch/StopSignal.h"
 #include "dispatch/journal/JournalRun.h"
+#include "smpp/SmppSettings.h"
 
 #include <QDateTime>
 
@@ -37,13 +38,17 @@
 
 class Attachment;
 class BusyPointer;
+class ReceiptWatch;
 
 // Makes the channel of each run.
 struct DispatchChannels {
   std::function<std::unique_ptr<DispatchChannel>()> gateway;
   std::function<std::unique_ptr<DispatchChannel>()> modem;
+  // The SMPP account as the options row holds it when the run opens the channel.
+  std::function<std::unique_ptr<DispatchChannel>(const SmppSettings &)> smpp;
 
-  // The gateway of the settings file with the client's time limits, and the modem links.
+  // The gateway of the settings file with the client's time limits, the modem links and the
+  // SMPP session.
   static DispatchChannels standard();
 };
 
@@ -88,6 +93,10 @@ public:
   void setLimits(std::optional<SendingLimits> limits) { limits_ = limits; }
   // Off: numbers leave as stored, unchecked, duplicates too (the benchmark's baseline).
   void setNumberCheck(bool on) { numberCheck_ = on; }
+  // Where a run over SMPP leaves its bound session to wait for the receipts still to come;
+  // none: the session ends with the run, and the refresh collects them. A run stops the
+  // watch going on before it starts: it may need the account.
+  void setReceiptWatch(ReceiptWatch *watch) { watch_ = watch; }
 
   // The state of the last run, as the end of the run leaves it.
   int MessageCount() const { return messageCount_; }
@@ -99,7 +108,7 @@ private:
   struct Plan;
   Plan plan(const RunRequest &request, const RunInputs &inputs);
   void send(Plan &plan, const RunInputs &inputs, BusyPointer &busy);
-  std::unique_ptr<DispatchChannel> channelFor(int index) const;
+  std::unique_ptr<DispatchChannel> channelFor(int index, const SmppSettings &smpp) const;
   void setCurrentChannel(DispatchChannel *channel);
 
   Attachment &db_;
@@ -110,6 +119,7 @@ private:
   DispatchChannel *currentChannel_ = nullptr; // the channel a stop must wake
   std::optional<SendingLimits> limits_;
   bool numberCheck_ = true;
+  ReceiptWatch *watch_ = nullptr;
   Clock clock_;
   Pause pause_;
   std::mutex requestMutex_;

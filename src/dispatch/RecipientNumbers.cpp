@@ -53,7 +53,7 @@ RecipientNumbers::Verdict RecipientNumbers::check(qint32 contactId, const QStrin
     return verdict;
   }
   taken_.insert(checked.e164, contactId);
-  if (channel_ == DispatchChannel::Kind::Modem)
+  if (channel_ == DispatchChannel::Kind::Modem || channel_ == DispatchChannel::Kind::Smpp)
     verdict.phone = checked.digits();
   else
     verdict.phone = gatewayE164_ ? checked.e164 : written;

@@ -2,7 +2,7 @@
 // The numbers of one run, checked before each message leaves: a number the default country
 // cannot read is not sent, and a number already given a message in this run (the same E.164
 // number, however written) is not sent again. A valid number leaves in the form its channel
-// takes: the modem dials the E.164 digits (international type of address); the gateway gets
+// takes: the modem and the SMSC get the E.164 digits (international type of address); the gateway gets
 // the number as stored or in E.164, as the options row says. Each recipient is parsed once.
 #include "common/MasNameValue.h"
 #include "dispatch/DispatchChannel.h"

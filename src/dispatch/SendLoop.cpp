@@ -5,6 +5,7 @@
 #include "dispatch/ResultLine.h"
 #include "dispatch/StopSignal.h"
 #include "dispatch/journal/RunRecorder.h"
+#include "dispatch/SmppReceipts.h"
 
 #include <algorithm>
 
@@ -235,21 +236,27 @@ void SendLoop::take(const QList<ChannelResult> &results) {
     }
     if (outcome.accepted)
       deliveries_.expect(message.Id, outcome.phone, outcome.references);
+    if (outcome.accepted && !outcome.messageIds.isEmpty())
+      receipts_.expect(message.Id, outcome.messageIds);
     // It may have gone out: recorded unknown, and nothing more is sent.
     if (outcome.reach == SendOutcome::Reach::NoAnswer && !outcome.othersGoOn && channelLost_.isEmpty())
       channelLost_ = outcome.answer;
   }
-  // Reports come behind the answers of their parts: the recipients settled are in hand.
-  for (const StatusReport &report : parts_.channel.takeStatusReports()) {
-    const auto settled = deliveries_.take(report);
-    if (!settled)
-      continue;
-    try {
-      parts_.recorder.recordDelivery(settled->recipient, settled->delivered, parts_.clock());
-    } catch (...) {
-      showEverything();
-      throw;
-    }
+  settleDeliveries();
+}
+
+void SendLoop::settleDeliveries() {
+  // Reports and receipts come behind the answers of their parts: the recipients settled are
+  // in hand.
+  try {
+    for (const StatusReport &report : parts_.channel.takeStatusReports())
+      if (const auto settled = deliveries_.take(report))
+        parts_.recorder.recordDelivery(settled->recipient, settled->delivered, parts_.clock());
+    for (const DeliveryReceipt &receipt : parts_.channel.takeReceipts())
+      smpp_receipts::settle(receipts_, receipt, parts_.recorder, parts_.clock());
+  } catch (...) {
+    showEverything();
+    throw;
   }
 }
 

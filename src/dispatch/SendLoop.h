@@ -23,6 +23,7 @@
 #include "dispatch/DispatchChannel.h"
 #include "dispatch/DispatchWindow.h"
 #include "dispatch/RateCap.h"
+#include "smpp/ReceiptMatcher.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -73,6 +74,9 @@ public:
   const QList<qint32> &stillInFlight() const { return stillInFlight_; }
   // Why the channel was given up, for the end of the run.
   const QString &channelLost() const { return channelLost_; }
+  // The SMSC's accepted parts whose receipts have not all come: what a receipt watch takes on
+  // once the run has ended.
+  smpp::ReceiptMatcher takeAwaitedReceipts() { return std::move(receipts_); }
 
   // How long a stop waits for the messages in the air before it drops them.
   static constexpr std::chrono::milliseconds stopGrace{500};
@@ -96,6 +100,8 @@ private:
   void showEverything();
   void handOver(const TMasSMS &batch);
   void take(const QList<ChannelResult> &results);
+  // Records the recipients the status reports and receipts that came have settled.
+  void settleDeliveries();
   std::chrono::milliseconds collectWait(Steady::time_point now);
   End stopNow();
   void waitForRate();
@@ -123,4 +129,6 @@ private:
   QString channelLost_;
   // The modem's accepted parts waiting for their status reports.
   DeliveryMatcher deliveries_;
+  // The SMSC's accepted parts waiting for their delivery receipts.
+  smpp::ReceiptMatcher receipts_;
 };

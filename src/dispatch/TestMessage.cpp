@@ -1,6 +1,8 @@
 #include "dispatch/TestMessage.h"
 
 #include "data/DataSet.h"
+#include "dispatch/DispatchChannel.h"
+#include "dispatch/SmppChannel.h"
 #include "gateway/HttpMulti.h"
 #include "gsm/TSendSMS.h"
 #include "gsm/WakeUpEvent.h"
@@ -87,6 +89,44 @@ TestMessage::ModemOutcome TestMessage::sendByModem(const ModemRequest &request, 
     outcome.error = link.LastError;
     outcome.answer = link.RefusalText();
   }
+  return outcome;
+}
+
+TestMessage::SmppOutcome TestMessage::sendBySmpp(const SmppRequest &request, const TestMessageTexts &texts,
+                                                 std::stop_token stop, const SmppChannels &channels) {
+  const std::unique_ptr<DispatchChannel> channel =
+      channels ? channels(request.settings) : std::make_unique<SmppChannel>(request.settings);
+  const std::stop_callback interrupt(stop, [&channel] { channel->interrupt(); });
+  int bindError = 0;
+  try {
+    bindError = channel->open(0, QString());
+  } catch (const AppError &e) {
+    throw TestMessageError(texts.smppBind + QStringLiteral("\r\n") + e.text());
+  }
+  endIfStopped(stop);
+  if (bindError != 0)
+    throw TestMessageError(failureText(texts.smppBind, bindError));
+  TRecSMS message;
+  message.Id = 1;
+  message.Phone = request.phone;
+  message.Text = request.text;
+  RecipientInputs inputs;
+  inputs.flash = request.flash;
+  inputs.longTexts = request.longTexts;
+  channel->submit(message, inputs);
+  QList<ChannelResult> results;
+  while (results.isEmpty()) {
+    endIfStopped(stop); // the session drops the message in the air
+    results = channel->collect(std::chrono::seconds(1));
+  }
+  channel->close();
+  const SendOutcome &sent = results.front().outcome;
+  SmppOutcome outcome;
+  outcome.accepted = sent.accepted;
+  outcome.parts = sent.parts;
+  outcome.messageIds = sent.messageIds;
+  if (!sent.accepted)
+    outcome.answer = sent.answer;
   return outcome;
 }
 

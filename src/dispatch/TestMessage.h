@@ -1,6 +1,6 @@
 #pragma once
-// One message typed by hand, sent to one number through the gateway or the modem to try the
-// account or the modem before a mass dispatch. No template, no contact row, no result line:
+// One message typed by hand, sent to one number through the gateway, the modem or the SMPP
+// account to try it before a mass dispatch. No template, no contact row, no result line:
 // the outcome goes back to the caller, who shows it. Both sends may run on any thread and end
 // at once when their stop token is raised: the wait on the gateway or the modem is cut short
 // and SilentAbort is thrown.
@@ -8,13 +8,17 @@
 #include "gateway/Sms.h"
 #include "gsm/LongTextMode.h"
 #include "gsm/SerialSettings.h"
+#include "smpp/SmppSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 class DataSet;
+class DispatchChannel;
 
 // A modem test that could not go out; the text is for the operator.
 BL_ERROR_CLASS(TestMessageError, AppError)
@@ -24,6 +28,7 @@ struct TestMessageTexts {
   QString findPort;  // the search found no modem
   QString portFalse; // the chosen port failed to open, refused its settings or stayed silent
   QString setState;  // the stored serial settings were refused
+  QString smppBind;  // the SMSC could not be reached or refused the bind
 };
 
 class TestMessage {
@@ -62,6 +67,26 @@ public:
   // part's submission leaves that part unknown: the modem may have taken it.
   static ModemOutcome sendByModem(const ModemRequest &request, const TestMessageTexts &texts,
                                   const std::function<void(int)> &portReady = {}, std::stop_token stop = {});
+
+  struct SmppRequest {
+    SmppSettings settings; // the account of the options row
+    QString phone;         // as the SMSC takes it: the E.164 digits
+    QString text;
+    bool flash = false;
+    LongTextMode longTexts = LongTextMode::Numbered;
+  };
+  struct SmppOutcome {
+    bool accepted = false;
+    int parts = 0;          // parts the SMSC accepted
+    QStringList messageIds; // their ids, as submit_sm_resp gave them
+    QString answer;         // what the SMSC answered when it refused
+  };
+  using SmppChannels = std::function<std::unique_ptr<DispatchChannel>(const SmppSettings &)>;
+  // Binds the account, submits the message (in parts when long) and unbinds. A session that
+  // cannot be bound throws TestMessageError: texts.smppBind + CR LF + what went wrong. A stop
+  // during the submission leaves the message unknown: the SMSC may have taken it.
+  static SmppOutcome sendBySmpp(const SmppRequest &request, const TestMessageTexts &texts,
+                                std::stop_token stop = {}, const SmppChannels &channels = {});
 
   // The serial settings of the options row; a missing row or empty column gives the default
   // (57600 baud, 8 data bits, one stop bit, no parity).

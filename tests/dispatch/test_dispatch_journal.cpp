@@ -78,7 +78,7 @@ private slots:
     window_->inputs.scope = groupScope(1);
     run_ = std::make_unique<DispatchRun>(
         data_->db, *window_,
-        DispatchChannels{[] { return std::make_unique<GatewayChannel>(shortLimits); }, {}});
+        DispatchChannels{[] { return std::make_unique<GatewayChannel>(shortLimits); }, {}, {}});
     run_->setClock([] { return stamp; });
   }
 

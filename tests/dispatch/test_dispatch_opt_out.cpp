@@ -59,7 +59,7 @@ private slots:
       data_->addContact(id, 1, writtenPhones[id - 1], QStringLiteral("Name%1").arg(id));
     window_->inputs.scope = groupScope(1);
     run_ = std::make_unique<DispatchRun>(
-        data_->db, *window_, DispatchChannels{[] { return std::make_unique<GatewayChannel>(); }, {}});
+        data_->db, *window_, DispatchChannels{[] { return std::make_unique<GatewayChannel>(); }, {}, {}});
     run_->setClock([] { return stamp; });
   }
 

@@ -109,7 +109,7 @@ private slots:
     data_->addContacts(1, 1, 5);
     window_->inputs.scope = groupScope(1);
     run_ = std::make_unique<DispatchRun>(
-        data_->db, *window_, DispatchChannels{[] { return std::make_unique<GatewayChannel>(); }, {}});
+        data_->db, *window_, DispatchChannels{[] { return std::make_unique<GatewayChannel>(); }, {}, {}});
     run_->setClock([this] { return clock_.now(); });
     run_->setPause([this](std::chrono::milliseconds wait) { clock_.advance(wait.count()); });
   }
@@ -187,7 +187,7 @@ private slots:
     setWindow(QStringLiteral("09:00"), QStringLiteral("18:00"));
     clock_.set(at(0, "23:40:00"));
     run_ = std::make_unique<DispatchRun>(
-        data_->db, *window_, DispatchChannels{[] { return std::make_unique<GatewayChannel>(); }, {}});
+        data_->db, *window_, DispatchChannels{[] { return std::make_unique<GatewayChannel>(); }, {}, {}});
     run_->setClock([this] { return clock_.now(); }); // the pause stays the run's own
     std::thread running([this] { run_->perform(); });
     QTRY_VERIFY(!waiting_->waits().isEmpty());

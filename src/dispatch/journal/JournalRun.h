@@ -12,7 +12,7 @@ struct JournalRun {
   qint32 id = 0;
   QDateTime started;
   QDateTime ended; // invalid while running
-  int channel = 0; // the sub-page index of the channel: 0 gateway, 1 modem
+  int channel = 0; // the sub-page index of the channel: 0 gateway, 1 modem, 2 SMPP
   journal::RunState state = journal::RunState::Running;
   QString templateText;
   bool translit = false;

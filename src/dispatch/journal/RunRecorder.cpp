@@ -3,13 +3,15 @@
 #include "dispatch/StatusSql.h"
 #include "dispatch/journal/JournalStates.h"
 #include "dispatch/journal/ModemReferences.h"
+#include "dispatch/journal/SmppMessageIds.h"
 
 RunRecorder::RunRecorder(Attachment &db, DispatchChannel::Kind kind, qint32 runId)
     : transaction_(db, Transaction::Ending::Rollback), kind_(kind), runId_(runId),
       contact_(transaction_, kind == DispatchChannel::Kind::Gateway ? status_sql::gatewayOutcome()
                                                                     : status_sql::modemOutcome()),
       item_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, FERROR = :FERROR, "
-                                         "IDMESSAGE = :IDMESSAGE, PARTS = :PARTS, STAMP = :STAMP, MODEMREFS = :MODEMREFS\n"
+                                         "IDMESSAGE = :IDMESSAGE, PARTS = :PARTS, STAMP = :STAMP, MODEMREFS = :MODEMREFS,\n"
+                                         "SMPPIDS = :SMPPIDS\n"
                                          "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       inFlight_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = 1, PHONE = :PHONE, STAMP = :STAMP\n"
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
@@ -17,7 +19,7 @@ RunRecorder::RunRecorder(Attachment &db, DispatchChannel::Kind kind, qint32 runI
                                              "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID")),
       name_(transaction_, QStringLiteral("SELECT NAME FROM CONTACTS WHERE ID = :ID")),
       delivered_(transaction_, QStringLiteral("UPDATE CONTACTS\nSET SEND = 3\nWHERE ID = :ID AND SEND = 1")),
-      settled_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, STAMP = :STAMP\n"
+      settled_(transaction_, QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, STAMP = :STAMP, RECEIPT = :RECEIPT\n"
                                             "WHERE RUNID = :RUNID AND CONTACTID = :CONTACTID AND STATE = %1")
                                  .arg(int(journal::ItemState::Accepted))),
       pause_(transaction_, QStringLiteral("SELECT FIRST 1 GSMTIME\nFROM RB_OPTIONS")) {}
@@ -71,18 +73,20 @@ void RunRecorder::recordOutcome(qint32 contactId, const SendOutcome &outcome, co
                    {"PARTS", outcome.parts},
                    {"STAMP", when},
                    {"MODEMREFS", modemReferences(outcome)},
+                   {"SMPPIDS", smppMessageIds(outcome)},
                    {"RUNID", runId_},
                    {"CONTACTID", contactId}});
   execute(item_);
 }
 
-void RunRecorder::recordDelivery(qint32 contactId, bool delivered, const QDateTime &when) {
+void RunRecorder::recordDelivery(qint32 contactId, bool delivered, const QDateTime &when, const QString &receipt) {
   if (delivered) {
     delivered_.setParam(QStringLiteral("ID"), contactId);
     execute(delivered_);
   }
   settled_.setParams({{"STATE", int(delivered ? journal::ItemState::Delivered : journal::ItemState::Undelivered)},
                       {"STAMP", when},
+                      {"RECEIPT", receipt.isEmpty() ? QVariant() : QVariant(receipt.left(40))},
                       {"RUNID", runId_},
                       {"CONTACTID", contactId}});
   execute(settled_);

@@ -22,9 +22,10 @@ public:
   // A recipient left out because its number got the message in this run already; its
   // contact row keeps the reset's "not sent".
   void recordSkipped(qint32 contactId, const QString &phone, const QDateTime &when);
-  // The network's status report settled an accepted recipient: delivered gives the contact
-  // SEND 3 (while it still holds this run's "sent"); either way the journal item says so.
-  void recordDelivery(qint32 contactId, bool delivered, const QDateTime &when);
+  // The network's status report or the SMSC's receipt settled an accepted recipient:
+  // delivered gives the contact SEND 3 (while it still holds this run's "sent"); either way
+  // the journal item says so, with the receipt's words when there are some ("UNDELIV err:001").
+  void recordDelivery(qint32 contactId, bool delivered, const QDateTime &when, const QString &receipt = {});
   // The contact's name, for a result line; empty for a contact gone.
   QString nameOf(qint32 contactId);
   // Commits what was marked and recorded, and returns the pause after a message (GSMTIME

@@ -22,7 +22,7 @@ QString itemState(journal::ItemState state) {
 }
 
 QString channel(int index) {
-  static const QStringList words{"шлюз", "модем"};
+  static const QStringList words{"шлюз", "модем", "SMPP"};
   return at(words, index);
 }
 
