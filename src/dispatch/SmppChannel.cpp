@@ -16,7 +16,8 @@ smpp::Destination destinationOf(const QString &phone) {
   const QString digits = plus ? written.mid(1) : written;
   const bool allDigits =
       !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); });
-  if (allDigits && (plus || (digits.size() >= 8 && digits.size() <= 15 && digits.front() != QLatin1Char('0'))))
+  if (allDigits &&
+      (plus || (digits.size() >= 8 && digits.size() <= 15 && digits.front() != QLatin1Char('0'))))
     return {digits, 1, 1};
   return {written, 0, quint8(allDigits ? 1 : 0)};
 }
@@ -28,7 +29,9 @@ SmppChannel::SmppChannel(SmppSettings settings) : SmppChannel(std::move(settings
 SmppChannel::SmppChannel(SmppSettings settings, SmppSessionTimings timings)
     : settings_(std::move(settings)), timings_(std::move(timings)) {}
 
-SmppChannel::~SmppChannel() { close(); }
+SmppChannel::~SmppChannel() {
+  close();
+}
 
 int SmppChannel::open(int, const QString &) {
   auto session = std::make_unique<SmppSession>(settings_, timings_);
@@ -39,7 +42,9 @@ int SmppChannel::open(int, const QString &) {
   return 0;
 }
 
-int SmppChannel::capacity() const { return std::max(1, settings_.window); }
+int SmppChannel::capacity() const {
+  return std::max(1, settings_.window);
+}
 
 void SmppChannel::submit(const TRecSMS &message, const RecipientInputs &) {
   Recipient recipient{message.Id, message.Phone, {}, {}, 0, 0, 0};
@@ -84,8 +89,8 @@ QList<ChannelResult> SmppChannel::collect(std::chrono::milliseconds wait) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     // Outcomes in hand: one pass without waiting, so queued parts still leave.
-    const SmppSessionEvents events =
-        session_->pump(ready_.isEmpty() ? std::max(std::chrono::milliseconds(0), left) : std::chrono::milliseconds(0));
+    const SmppSessionEvents events = session_->pump(
+        ready_.isEmpty() ? std::max(std::chrono::milliseconds(0), left) : std::chrono::milliseconds(0));
     take(events);
     if (!ready_.isEmpty() || events.woken || Clock::now() >= deadline)
       return std::exchange(ready_, {});
@@ -139,8 +144,9 @@ void SmppChannel::take(const SmppSessionEvents &events) {
     outcome.reach = SendOutcome::Reach::NoAnswer;
     outcome.phone = found->second.phone;
     outcome.parts = qint32(found->second.tags.size());
-    outcome.answer = events.dropped.isEmpty() ? QStringLiteral("The connection to the SMSC dropped before it answered")
-                                              : events.dropped;
+    outcome.answer = events.dropped.isEmpty()
+                         ? QStringLiteral("The connection to the SMSC dropped before it answered")
+                         : events.dropped;
     outcome.othersGoOn = goOn;
     finish(id, outcome);
   }
@@ -197,12 +203,12 @@ void SmppChannel::interrupt() {
 AbandonedMessages SmppChannel::abandon() {
   AbandonedMessages dropped;
   for (const ChannelResult &result : std::exchange(ready_, {}))
-    (result.outcome.reach == SendOutcome::Reach::NeverLeft ? dropped.notSent : dropped.unknown).append(result.id);
+    (result.outcome.reach == SendOutcome::Reach::NeverLeft ? dropped.notSent : dropped.unknown)
+        .append(result.id);
   const QList<quint64> inAir = session_ ? session_->inFlightTags() : QList<quint64>{};
   for (const auto &[id, recipient] : recipients_) {
-    const bool left = recipient.answered > 0 ||
-                      std::any_of(recipient.tags.cbegin(), recipient.tags.cend(),
-                                  [&](quint64 tag) { return inAir.contains(tag); });
+    const bool left = recipient.answered > 0 || std::any_of(recipient.tags.cbegin(), recipient.tags.cend(),
+                                                            [&](quint64 tag) { return inAir.contains(tag); });
     (left ? dropped.unknown : dropped.notSent).append(id);
     if (session_)
       session_->withdraw(recipient.tags);
@@ -223,4 +229,6 @@ void SmppChannel::close() {
     session->close();
 }
 
-QList<DeliveryReceipt> SmppChannel::takeReceipts() { return session_ ? session_->takeReceipts() : QList<DeliveryReceipt>{}; }
+QList<DeliveryReceipt> SmppChannel::takeReceipts() {
+  return session_ ? session_->takeReceipts() : QList<DeliveryReceipt>{};
+}

@@ -41,11 +41,11 @@ private:
   struct Recipient {
     qint32 id = 0;
     QString phone;
-    QList<quint64> tags;       // one per part, in order
-    QStringList messageIds;    // per part, empty until accepted
-    int answered = 0;          // parts answered
-    int sent = 0;              // parts that left (answered or in the air)
-    quint32 refusal = 0;       // the first refusing command_status
+    QList<quint64> tags;    // one per part, in order
+    QStringList messageIds; // per part, empty until accepted
+    int answered = 0;       // parts answered
+    int sent = 0;           // parts that left (answered or in the air)
+    quint32 refusal = 0;    // the first refusing command_status
   };
 
   void take(const SmppSessionEvents &events);

@@ -16,7 +16,9 @@ void SmppPace::forget(Clock::time_point now) {
     lastSecond_.pop_front();
 }
 
-bool SmppPace::allows(Clock::time_point now) { return nextSlot(now) <= now; }
+bool SmppPace::allows(Clock::time_point now) {
+  return nextSlot(now) <= now;
+}
 
 SmppPace::Clock::time_point SmppPace::nextSlot(Clock::time_point now) {
   forget(now);

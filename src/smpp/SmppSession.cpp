@@ -25,7 +25,9 @@ QString statusText(quint32 code) {
   return meaning.isEmpty() ? status::name(code) : QStringLiteral("%1 (%2)").arg(status::name(code), meaning);
 }
 
-void setSequence(QByteArray &pdu, quint32 sequence) { qToBigEndian<quint32>(sequence, pdu.data() + 12); }
+void setSequence(QByteArray &pdu, quint32 sequence) {
+  qToBigEndian<quint32>(sequence, pdu.data() + 12);
+}
 
 milliseconds untilThen(steady_clock::time_point then, steady_clock::time_point now) {
   return std::max(milliseconds(0), ceil<milliseconds>(then - now));
@@ -34,7 +36,8 @@ milliseconds untilThen(steady_clock::time_point then, steady_clock::time_point n
 } // namespace
 
 SmppSession::SmppSession(SmppSettings account, SmppSessionTimings timings)
-    : account_(std::move(account)), timings_(std::move(timings)), pace_(account_.maxPerSecond, timings_.throttle) {}
+    : account_(std::move(account)), timings_(std::move(timings)),
+      pace_(account_.maxPerSecond, timings_.throttle) {}
 
 SmppSession::~SmppSession() {
   try {
@@ -44,7 +47,9 @@ SmppSession::~SmppSession() {
   }
 }
 
-QString SmppSession::where() const { return QStringLiteral("%1:%2").arg(account_.host).arg(account_.port); }
+QString SmppSession::where() const {
+  return QStringLiteral("%1:%2").arg(account_.host).arg(account_.port);
+}
 
 quint32 SmppSession::nextSequence() {
   // 0x00000001 to 0x7FFFFFFF, then round again.
@@ -76,7 +81,8 @@ void SmppSession::connectAndBind(Clock::time_point now) {
     write(smpp::bindPdu(account_, sequence), now);
     const smpp::Pdu answer = awaitResponse(sequence, Clock::now() + timings_.response);
     if (answer.commandId == command::GenericNack || answer.status != status::ESME_ROK)
-      throw SmppError(QStringLiteral("The SMSC at %1 refused the bind: %2").arg(where(), statusText(answer.status)));
+      throw SmppError(
+          QStringLiteral("The SMSC at %1 refused the bind: %2").arg(where(), statusText(answer.status)));
   } catch (...) {
     socket_.reset();
     throw;
@@ -126,9 +132,13 @@ QList<quint64> SmppSession::inFlightTags() const {
   return tags;
 }
 
-QList<DeliveryReceipt> SmppSession::takeReceipts() { return std::exchange(receipts_, {}); }
+QList<DeliveryReceipt> SmppSession::takeReceipts() {
+  return std::exchange(receipts_, {});
+}
 
-void SmppSession::wake() { wake_.raise(); }
+void SmppSession::wake() {
+  wake_.raise();
+}
 
 void SmppSession::stop() {
   stopped_ = true;
@@ -258,8 +268,9 @@ void SmppSession::tryReconnect(SmppSessionEvents &events, Clock::time_point now)
   } catch (const SmppError &e) {
     ++reconnectTries_;
     if (reconnectTries_ >= timings_.reconnect.size())
-      giveUp(events, QStringLiteral("The connection to the SMSC at %1 was lost (%2) and could not be made again: %3")
-                         .arg(where(), dropReason_, e.text()));
+      giveUp(events,
+             QStringLiteral("The connection to the SMSC at %1 was lost (%2) and could not be made again: %3")
+                 .arg(where(), dropReason_, e.text()));
     else
       reconnectAt_ = Clock::now() + timings_.reconnect.at(reconnectTries_);
   }
@@ -285,7 +296,8 @@ SmppSessionEvents SmppSession::pump(milliseconds wait) {
   for (;;) {
     auto now = Clock::now();
     if (!socket_ && !lost_ && stopped_)
-      giveUp(events, QStringLiteral("The connection to the SMSC at %1 was lost: %2").arg(where(), dropReason_));
+      giveUp(events,
+             QStringLiteral("The connection to the SMSC at %1 was lost: %2").arg(where(), dropReason_));
     if (!socket_ && !lost_ && now >= reconnectAt_) {
       try {
         tryReconnect(events, now);
@@ -317,7 +329,8 @@ SmppSessionEvents SmppSession::pump(milliseconds wait) {
     }
 
     const bool buffered = socket_ && socket_->hasBuffered();
-    const int timeout = (!events.empty() || buffered) ? 0 : int(untilThen(nextDeadline(now, end), now).count());
+    const int timeout =
+        (!events.empty() || buffered) ? 0 : int(untilThen(nextDeadline(now, end), now).count());
     pollfd fds[2] = {{wake_.fd(), POLLIN, 0}, {-1, 0, 0}};
     if (socket_)
       fds[1] = {socket_->fd(), socket_->events(!output_.isEmpty()), 0};

@@ -5,9 +5,9 @@
 #include <QString>
 
 struct SmppPartAnswer {
-  quint64 tag = 0;     // as the part was handed to the session
-  quint32 status = 0;  // command_status of submit_sm_resp (or of generic_nack)
-  QString messageId;   // the SMSC's id; empty when refused
+  quint64 tag = 0;    // as the part was handed to the session
+  quint32 status = 0; // command_status of submit_sm_resp (or of generic_nack)
+  QString messageId;  // the SMSC's id; empty when refused
 };
 
 struct SmppSessionEvents {

@@ -19,5 +19,5 @@ struct SmppSessionTimings {
   std::chrono::milliseconds enquireLink{0};
   SmppPace::Backoff throttle;
   std::chrono::milliseconds unbind{2000}; // how long close() waits for unbind_resp
-  QString caFile;                          // TLS: empty trusts the system's store
+  QString caFile;                         // TLS: empty trusts the system's store
 };

@@ -18,7 +18,9 @@ using namespace std::chrono;
 
 namespace {
 
-QString systemText(int error) { return QString::fromLocal8Bit(strerror(error)); }
+QString systemText(int error) {
+  return QString::fromLocal8Bit(strerror(error));
+}
 
 QString sslText() {
   const unsigned long code = ERR_get_error();
@@ -55,9 +57,11 @@ UniqueFd connectTcp(const QString &host, int port, int wakeFd, steady_clock::tim
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo *found = nullptr;
-  const int looked = getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+  const int looked =
+      getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
   if (looked != 0)
-    throw SmppError(QStringLiteral("Cannot find the SMSC %1: %2").arg(where, QString::fromLocal8Bit(gai_strerror(looked))));
+    throw SmppError(QStringLiteral("Cannot find the SMSC %1: %2")
+                        .arg(where, QString::fromLocal8Bit(gai_strerror(looked))));
   std::unique_ptr<addrinfo, void (*)(addrinfo *)> addresses(found, freeaddrinfo);
   QString lastError;
   for (const addrinfo *address = found; address; address = address->ai_next) {
@@ -92,8 +96,12 @@ UniqueFd connectTcp(const QString &host, int port, int wakeFd, steady_clock::tim
 
 } // namespace
 
-void SmppSocket::SslContextFree::operator()(ssl_ctx_st *context) const { SSL_CTX_free(context); }
-void SmppSocket::SslFree::operator()(ssl_st *ssl) const { SSL_free(ssl); }
+void SmppSocket::SslContextFree::operator()(ssl_ctx_st *context) const {
+  SSL_CTX_free(context);
+}
+void SmppSocket::SslFree::operator()(ssl_st *ssl) const {
+  SSL_free(ssl);
+}
 
 std::unique_ptr<SmppSocket> SmppSocket::connect(const QString &host, int port, const SmppTls &tls,
                                                 milliseconds timeout, int wakeFd) {
@@ -112,8 +120,8 @@ std::unique_ptr<SmppSocket> SmppSocket::connect(const QString &host, int port, c
   SSL_CTX_set_verify(socket->context_.get(), SSL_VERIFY_PEER, nullptr);
   const bool trusted = tls.caFile.isEmpty()
                            ? SSL_CTX_set_default_verify_paths(socket->context_.get()) == 1
-                           : SSL_CTX_load_verify_locations(socket->context_.get(),
-                                                           tls.caFile.toLocal8Bit().constData(), nullptr) == 1;
+                           : SSL_CTX_load_verify_locations(
+                                 socket->context_.get(), tls.caFile.toLocal8Bit().constData(), nullptr) == 1;
   if (!trusted)
     throw SmppError(QStringLiteral("%1: %2").arg(where, sslText()));
   socket->ssl_.reset(SSL_new(socket->context_.get()));
@@ -160,7 +168,9 @@ short SmppSocket::events(bool haveOutput) const {
   return events;
 }
 
-bool SmppSocket::hasBuffered() const { return ssl_ && SSL_pending(ssl_.get()) > 0; }
+bool SmppSocket::hasBuffered() const {
+  return ssl_ && SSL_pending(ssl_.get()) > 0;
+}
 
 bool SmppSocket::readAvailable(QByteArray &into) {
   char buffer[16384];

@@ -10,7 +10,8 @@
 
 SmppWakeUp::SmppWakeUp() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (!fd_)
-    throw SmppError(QStringLiteral("Cannot make an event descriptor: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    throw SmppError(
+        QStringLiteral("Cannot make an event descriptor: %1").arg(QString::fromLocal8Bit(strerror(errno))));
 }
 
 void SmppWakeUp::raise() {

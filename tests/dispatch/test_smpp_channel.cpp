@@ -42,9 +42,13 @@ SmppSessionTimings quick() {
   return timings;
 }
 
-QString numberOf(int id) { return QStringLiteral("7900%1").arg(id, 7, 10, QLatin1Char('0')); }
+QString numberOf(int id) {
+  return QStringLiteral("7900%1").arg(id, 7, 10, QLatin1Char('0'));
+}
 
-TRecSMS message(int id, const QString &text = QStringLiteral("Hello")) { return {text, numberOf(id), id}; }
+TRecSMS message(int id, const QString &text = QStringLiteral("Hello")) {
+  return {text, numberOf(id), id};
+}
 
 // Collects until count outcomes came; the outcomes by recipient.
 QHash<qint32, SendOutcome> collectAll(SmppChannel &channel, int count) {
@@ -87,8 +91,9 @@ private slots:
       refused.open(0, {});
       QFAIL("the bind was accepted");
     } catch (const SmppError &e) {
-      QCOMPARE(e.text(), QStringLiteral("The SMSC at 127.0.0.1:%1 refused the bind: ESME_RINVPASWD (invalid password)")
-                             .arg(smsc.port()));
+      QCOMPARE(e.text(),
+               QStringLiteral("The SMSC at 127.0.0.1:%1 refused the bind: ESME_RINVPASWD (invalid password)")
+                   .arg(smsc.port()));
     }
     smsc.stop();
     SmppChannel unreachable(accountAt(smsc), quick());
@@ -110,8 +115,14 @@ private slots:
     };
     const QList<Case> cases{
         {{QStringLiteral("Short"), QStringLiteral("+79001110001"), 1}, 1, QStringLiteral("79001110001"), 1},
-        {{QString(200, QLatin1Char('a')), QStringLiteral("79001110002"), 2}, 2, QStringLiteral("79001110002"), 1},
-        {{QString(150, QChar(0x0416)), QStringLiteral("79001110003"), 3}, 3, QStringLiteral("79001110003"), 1},
+        {{QString(200, QLatin1Char('a')), QStringLiteral("79001110002"), 2},
+         2,
+         QStringLiteral("79001110002"),
+         1},
+        {{QString(150, QChar(0x0416)), QStringLiteral("79001110003"), 3},
+         3,
+         QStringLiteral("79001110003"),
+         1},
         {{QStringLiteral("Local"), QStringLiteral("0123"), 4}, 1, QStringLiteral("0123"), 0},
     };
     for (const Case &one : cases)
@@ -198,7 +209,8 @@ private slots:
   // while the session was being made again), those that never left are still to be tried with
   // the reason, which ends the run, and later ones never leave.
   void bindingAgainFailsEndsTheRun() {
-    LocalSmsc smsc(withAccount({{"drop_after_submits", QJsonArray{2}}, {"bind_status", QJsonObject{{"2-9", "ESME_RBINDFAIL"}}}}));
+    LocalSmsc smsc(withAccount(
+        {{"drop_after_submits", QJsonArray{2}}, {"bind_status", QJsonObject{{"2-9", "ESME_RBINDFAIL"}}}}));
     SmppChannel channel(accountAt(smsc, 1), quick());
     channel.open(0, {});
     for (int id = 1; id <= 4; ++id)
@@ -209,7 +221,8 @@ private slots:
     QVERIFY(outcomes.value(2).othersGoOn);
     for (int id : {3, 4}) {
       QCOMPARE(outcomes.value(id).reach, SendOutcome::Reach::NeverLeft);
-      QVERIFY2(outcomes.value(id).answer.contains(QLatin1String("ESME_RBINDFAIL")), qPrintable(outcomes.value(id).answer));
+      QVERIFY2(outcomes.value(id).answer.contains(QLatin1String("ESME_RBINDFAIL")),
+               qPrintable(outcomes.value(id).answer));
     }
     channel.submit(message(5), {});
     const auto later = channel.collect(0ms);
@@ -261,7 +274,8 @@ private slots:
     }
     QCOMPARE(receipts.size(), 1);
     QCOMPARE(receipts[0].outcome, DeliveryReceipt::Outcome::Delivered);
-    QCOMPARE(receipts[0].messageId.toULongLong(), outcomes.value(1).messageIds.first().toULongLong(nullptr, 16));
+    QCOMPARE(receipts[0].messageId.toULongLong(),
+             outcomes.value(1).messageIds.first().toULongLong(nullptr, 16));
   }
 };
 

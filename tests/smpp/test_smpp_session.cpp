@@ -49,7 +49,9 @@ SmppSessionTimings quick() {
 
 // The destination of part n: each part goes to a number of its own, so the peer's record
 // names it.
-QString numberOf(quint64 tag) { return QStringLiteral("7900%1").arg(tag, 7, 10, QLatin1Char('0')); }
+QString numberOf(quint64 tag) {
+  return QStringLiteral("7900%1").arg(tag, 7, 10, QLatin1Char('0'));
+}
 
 smpp::MessageFields partFor(quint64 tag, const SmppSettings &account) {
   return smpp::submitParts(QStringLiteral("Hello %1").arg(tag), {numberOf(tag)}, account, 0).first();
@@ -131,8 +133,12 @@ private slots:
     QTest::addColumn<QString>("systemId");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("status");
-    QTest::newRow("wrong password") << "brisk" << "guess" << "ESME_RINVPASWD";
-    QTest::newRow("unknown system_id") << "other" << "secret" << "ESME_RINVSYSID";
+    QTest::newRow("wrong password") << "brisk"
+                                    << "guess"
+                                    << "ESME_RINVPASWD";
+    QTest::newRow("unknown system_id") << "other"
+                                       << "secret"
+                                       << "ESME_RINVSYSID";
   }
 
   void bindRefusedNamesTheStatus() {
@@ -148,10 +154,10 @@ private slots:
       session.open();
       QFAIL("the bind was accepted");
     } catch (const SmppError &e) {
-      QVERIFY2(e.text().startsWith(QStringLiteral("The SMSC at 127.0.0.1:%1 refused the bind: %2 (")
-                                       .arg(smsc.port())
-                                       .arg(status)),
-               qPrintable(e.text()));
+      QVERIFY2(
+          e.text().startsWith(
+              QStringLiteral("The SMSC at 127.0.0.1:%1 refused the bind: %2 (").arg(smsc.port()).arg(status)),
+          qPrintable(e.text()));
     }
     QVERIFY(!session.isBound());
     const auto binds = smsc.received(QStringLiteral("bind_transceiver"));
@@ -186,7 +192,8 @@ private slots:
   void windowAndAnswersInAnyOrder() {
     QFETCH(int, window);
     QFETCH(QString, order);
-    LocalSmsc smsc(withAccount({{"response_order", order}, {"order_group", window}, {"response_delay_ms", 5}}));
+    LocalSmsc smsc(
+        withAccount({{"response_order", order}, {"order_group", window}, {"response_delay_ms", 5}}));
     const SmppSettings account = accountAt(smsc, window);
     SmppSession session(account, quick());
     session.open();
@@ -212,9 +219,9 @@ private slots:
   // A throttling or queue-full answer: the same part goes again later and is accepted once;
   // the pace is slowed meanwhile.
   void throttledPartsGoAgain() {
-    LocalSmsc smsc(withAccount({{"submit_status", QJsonObject{{"3", "ESME_RTHROTTLED"},
-                                                              {"4", "ESME_RTHROTTLED"},
-                                                              {"7", "ESME_RMSGQFUL"}}}}));
+    LocalSmsc smsc(withAccount(
+        {{"submit_status",
+          QJsonObject{{"3", "ESME_RTHROTTLED"}, {"4", "ESME_RTHROTTLED"}, {"7", "ESME_RMSGQFUL"}}}}));
     const SmppSettings account = accountAt(smsc, 2);
     SmppSession session(account, quick());
     session.open();
@@ -291,7 +298,8 @@ private slots:
     SmppSession session(accountAt(smsc), timings);
     session.open();
     Collected got;
-    QVERIFY(pumpUntil(session, got, [&] { return smsc.received(QStringLiteral("bind_transceiver")).size() >= 2; }));
+    QVERIFY(pumpUntil(session, got,
+                      [&] { return smsc.received(QStringLiteral("bind_transceiver")).size() >= 2; }));
     QVERIFY(got.linkLost.isEmpty());
   }
 
@@ -345,14 +353,16 @@ private slots:
     // The part the SMSC dropped the link at is among the unknown ones.
     for (const auto &lines : byNumber)
       if (lines.first()[QStringLiteral("answer")].toString() == QLatin1String("dropped"))
-        QVERIFY(got.unknown.contains(lines.first()[QStringLiteral("destination_addr")].toString().mid(4).toULongLong()));
+        QVERIFY(got.unknown.contains(
+            lines.first()[QStringLiteral("destination_addr")].toString().mid(4).toULongLong()));
     verifyIdsMatch(got, smsc);
     QCOMPARE(smsc.received(QStringLiteral("bind_transceiver")).size(), 2);
   }
 
   // Binding again fails every try: the link is given up and the parts still queued never left.
   void reconnectingFailsGivesUp() {
-    LocalSmsc smsc(withAccount({{"drop_after_submits", QJsonArray{2}}, {"bind_status", QJsonObject{{"2-9", "ESME_RBINDFAIL"}}}}));
+    LocalSmsc smsc(withAccount(
+        {{"drop_after_submits", QJsonArray{2}}, {"bind_status", QJsonObject{{"2-9", "ESME_RBINDFAIL"}}}}));
     const SmppSettings account = accountAt(smsc, 1);
     SmppSession session(account, quick());
     session.open();
