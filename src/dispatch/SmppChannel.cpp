@@ -34,10 +34,20 @@ SmppChannel::~SmppChannel() {
 }
 
 int SmppChannel::open(int, const QString &) {
-  auto session = std::make_unique<SmppSession>(settings_, timings_);
-  session->open();
-  std::lock_guard lock(sessionMutex_);
-  session_ = std::move(session);
+  {
+    // In place before the bind, so that interrupt() can cut the connecting and binding short.
+    std::lock_guard lock(sessionMutex_);
+    session_ = std::make_unique<SmppSession>(settings_, timings_);
+    if (interrupted_)
+      session_->stop();
+  }
+  try {
+    session_->open();
+  } catch (...) {
+    std::lock_guard lock(sessionMutex_);
+    session_.reset();
+    throw;
+  }
   linkLost_.clear();
   return 0;
 }
@@ -196,6 +206,7 @@ void SmppChannel::finish(qint32 id, SendOutcome outcome) {
 
 void SmppChannel::interrupt() {
   std::lock_guard lock(sessionMutex_);
+  interrupted_ = true;
   if (session_)
     session_->stop();
 }

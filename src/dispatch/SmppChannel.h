@@ -26,7 +26,8 @@ public:
   ~SmppChannel() override;
 
   Kind kind() const override { return Kind::Smpp; }
-  // Connects and binds; throws SmppError ("The SMSC at host:port refused the bind: ...").
+  // Connects and binds; throws SmppError ("The SMSC at host:port refused the bind: ..."), or
+  // SmppInterrupted when interrupt() came first or meanwhile.
   int open(int portNumber, const QString &logFile) override;
   int capacity() const override;
   void submit(const TRecSMS &message, const RecipientInputs &inputs) override;
@@ -56,6 +57,7 @@ private:
   SmppSessionTimings timings_;
   std::mutex sessionMutex_; // interrupt() comes from another thread
   std::unique_ptr<SmppSession> session_;
+  bool interrupted_ = false;               // under sessionMutex_: a stop that came before open()
   std::map<qint32, Recipient> recipients_; // by key: those whose outcome has not come
   QHash<quint64, qint32> partOwners_;      // by tag
   QList<ChannelResult> ready_;             // outcomes not yet collected

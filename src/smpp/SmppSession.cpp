@@ -64,7 +64,6 @@ milliseconds SmppSession::enquireInterval() const {
 
 void SmppSession::open() {
   lost_ = false;
-  stopped_ = false;
   connectAndBind(Clock::now());
 }
 

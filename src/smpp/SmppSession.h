@@ -34,7 +34,8 @@ public:
   SmppSession &operator=(const SmppSession &) = delete;
 
   // Connects and binds. Throws SmppError: "The SMSC at host:port refused the bind:
-  // ESME_RINVPASWD (invalid password)", or the connection's failure.
+  // ESME_RINVPASWD (invalid password)", or the connection's failure; SmppInterrupted when a
+  // wake or a stop comes first or meanwhile.
   void open();
   // Queues a part; it leaves at a later pump(). Throws SmppError when the part cannot be
   // packed (an address too long, a text over 254 octets).

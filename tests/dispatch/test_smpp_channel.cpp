@@ -3,6 +3,7 @@
 // survives or that ends it, and the waits interrupt() and abandon() end.
 #include "dispatch/SmppChannel.h"
 #include "smpp/SmppError.h"
+#include "smpp/SmppInterrupted.h"
 #include "support/LocalSmsc.h"
 
 #include <QDeadlineTimer>
@@ -95,6 +96,10 @@ private slots:
                QStringLiteral("The SMSC at 127.0.0.1:%1 refused the bind: ESME_RINVPASWD (invalid password)")
                    .arg(smsc.port()));
     }
+    // A stop before the bind (the test message's stop) ends it at once.
+    SmppChannel stopped(accountAt(smsc), quick());
+    stopped.interrupt();
+    QVERIFY_THROWS_EXCEPTION(SmppInterrupted, stopped.open(0, {}));
     smsc.stop();
     SmppChannel unreachable(accountAt(smsc), quick());
     QVERIFY_THROWS_EXCEPTION(SmppError, unreachable.open(0, {}));
