@@ -249,6 +249,25 @@ private slots:
     QCOMPARE(again, 3);
   }
 
+  // The account's cap: never more submit_sm within a second than it allows, as the SMSC saw them.
+  void throughputCapHeld() {
+    LocalSmsc smsc(withAccount());
+    SmppSettings account = accountAt(smsc, 8);
+    account.maxPerSecond = 15;
+    SmppSession session(account, quick());
+    session.open();
+    sendParts(session, account, 40);
+    Collected got;
+    QVERIFY(pumpUntil(session, got, [&] { return got.answers.size() == 40; }));
+    QList<int> at;
+    for (const QJsonObject &line : smsc.received(QStringLiteral("submit_sm")))
+      at.append(line[QStringLiteral("ms")].toInt());
+    QCOMPARE(at.size(), 40);
+    // Arrival can bunch up a little behind the sending moments: a margin of 50 ms.
+    for (qsizetype first = 0; first + 15 < at.size(); ++first)
+      QVERIFY2(at[first + 15] - at[first] >= 950, qPrintable(QStringLiteral("submit %1").arg(first + 1)));
+  }
+
   // A generic_nack to a submit_sm refuses that part with its status; the others go on.
   void genericNackRefusesItsPart() {
     LocalSmsc smsc(withAccount({{"submit_status", QJsonObject{{"2", "generic_nack"}}}}));
