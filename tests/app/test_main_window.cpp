@@ -10,6 +10,7 @@
 #include "dispatch/TRefreshThread.h"
 #include "dispatch/TSmsThread.h"
 #include "gui/contacts/ContactsPage.h"
+#include "gui/message/MessagePage.h"
 #include "gui/message/PreviewPage.h"
 
 #include "app/TFMain.h"
@@ -153,6 +154,25 @@ private slots:
     window->TS4->PCSet->setCurrentIndex(SendingPage::SettingsIndex);
     window->TS4->PCSet->setCurrentIndex(SendingPage::GatewayIndex);
     QVERIFY(window->TS4->gbxTestMes->isVisible());
+  }
+
+  // The counter beside the template counts long texts as the channel of the current sub-page
+  // sends them: the modem's numbered parts hold 64 Cyrillic characters, the gateway joins
+  // them; the settings sub-page leaves the count as it was.
+  void messageCountFollowsTheSendingSubPage() {
+    folder->writeText("kyv.ini", "[params]\r\nLang=Russian\r\nGSM=1\r\n");
+    open();
+    auto *count = window->TS2->findChild<QLabel *>("lbCount");
+    QVERIFY(count);
+    window->TS2->mmTemplate->setPlainText(QString(65, u'ж'));
+    QCOMPARE(count->text(), QString("65 / 1 SMS"));
+    QTabWidget *set = window->TS4->PCSet;
+    set->setCurrentIndex(SendingPage::ModemIndex);
+    QCOMPARE(count->text(), QString("65 / 2 SMS"));
+    set->setCurrentIndex(SendingPage::SettingsIndex);
+    QCOMPARE(count->text(), QString("65 / 2 SMS"));
+    set->setCurrentIndex(SendingPage::GatewayIndex);
+    QCOMPARE(count->text(), QString("65 / 1 SMS"));
   }
 
   void modemSubPageOffered_data() {
