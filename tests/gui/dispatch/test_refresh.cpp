@@ -1,7 +1,9 @@
 // The refresh button of the dispatch page: one pass on the refresh worker against the local
 // gateway, the wait cursor while it runs, the contact list reopened at its end.
 #include "GatewayFolder.h"
+#include "GsmTestSetup.h"
 #include "LocalGateway.h"
+#include "ModemSimulator.h"
 #include "data/TDModule.h"
 #include "dispatch/TRefreshThread.h"
 #include "gui/dispatch/DispatchPage.h"
@@ -10,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include <QLabel>
 #include <QtTest>
 
 #include <future>
@@ -143,6 +146,34 @@ private slots:
     click();
     waitForThePass();
     QCOMPARE(gateway_->requests().size(), 6);
+  }
+
+  // The modems of the list are read one after the other: one that is not there is named
+  // under the summary, and the reports on the others still mark their recipients.
+  void modemNotReadIsNamed() {
+    PrivatePortMap ports;
+    ModemSimulator modem;
+    ports.map(4, modem.devicePath());
+    const QString phone = QStringLiteral("79001112233");
+    modem.setReply("AT+CMGL=4", "\r\n+CMGL: 1,1,,24\r\n" + ModemSimulator::statusReportPdu(7, phone, 0) +
+                                    "\r\n\r\nOK\r\n");
+    const int run = table_->addRun(1); // over the modem
+    const int contact =
+        table_->addContact(table_->value(contacts_[0], "IDGROUP").toInt(),
+                           {{"NAME", QStringLiteral("By modem")}, {"PHONE", phone}, {"SEND", 1}});
+    table_->addRunItem(run, contact, 2); // accepted by the modem as reference 7
+    table_->execute(
+        "UPDATE DISPATCH_ITEMS SET MODEMREFS = '7', PHONE = :PHONE WHERE RUNID = :RUN AND CONTACTID = :ID",
+        {{"PHONE", phone}, {"RUN", run}, {"ID", contact}});
+    controller_->setModemPorts([] { return QList<int>{7, 4}; }); // nothing on COM7
+    click();
+    waitForThePass();
+    QCOMPARE(table_->value(contact, "SEND"), QVariant(3));
+    const QString summary = page_->lbRefreshSummary->text();
+    QVERIFY2(
+        summary.endsWith(QStringLiteral("\nCOM7: the port did not open; its status reports were not read")),
+        qPrintable(summary));
+    QVERIFY(modem.commands().contains("AT+CMGL=4"));
   }
 
   // A contact dialog open over the list when the pass ends: the operator's typing is kept, and
