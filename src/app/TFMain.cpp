@@ -258,6 +258,8 @@ void TFMain::FormCreate() {
   SmsThread = new TSmsThread(this);
   RunsController *runs = nullptr;
   RefreshThread = new TRefreshThread(data_ ? &data_->KyvBase : nullptr, this);
+  // The SMPP pass binds the account: a run's session waiting for receipts gives it up first.
+  RefreshThread->setReceiptWatch(&SmsThread->receiptWatch());
   if (data_) {
     const DispatchInputs inputs{TS4->PCSet,      TS4->gsmPage,    TS4->edLoginSh, TS4->edPassSh,
                                 TS2->mmTemplate, TS2->cbFlashAll, TS2->cbTranslit};
@@ -268,7 +270,7 @@ void TFMain::FormCreate() {
     owned_ << runs;
     owned_ << dispatch_; // before the worker it waits for
   }
-  owned_ << SmsThread << RefreshThread;
+  owned_ << RefreshThread << SmsThread; // the refresh's pass may stop the dispatch worker's receipt watch
   auto *refresh = new RefreshController(*TS5, *RefreshThread, data_ ? &data_->IBContacts : nullptr, dialogs_,
                                         language_, this);
   owned_ << refresh;

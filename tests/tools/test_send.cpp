@@ -8,10 +8,12 @@
 #include "gsm/PortMap.h"
 
 #include "numbers/OptOutList.h"
+#include "support/LocalSmsc.h"
 
 #include "gsm/LongTextMode.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -354,6 +356,50 @@ private slots:
     const RunSummary done = JournalQuery(data_->db).summary(runId);
     QCOMPARE(done.accepted(), 20);
     QCOMPARE(done.count(journal::ItemState::Unknown), 1);
+  }
+
+  // --channel smpp sends through the SMPP account of the settings row, the numbers as E.164
+  // digits, and the receipts that come during the run mark the contacts delivered; a bind the
+  // SMSC refuses is a channel out of reach.
+  void smppChannelUsesTheAccountOfTheSettings_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("bound") << "secret" << 0 << "3 accepted, 0 refused, 0 not sent";
+    QTest::newRow("bind refused") << "wrong" << 4 << "refused the bind";
+  }
+  void smppChannelUsesTheAccountOfTheSettings() {
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    if (const QString missing = LocalSmsc::missing(); !missing.isEmpty())
+      QFAIL(qPrintable(missing));
+    // The peer's process must not inherit the database file, with its lock, from this one.
+    data_->db.close();
+    LocalSmsc smsc({{"accounts", QJsonArray{QJsonObject{{"system_id", "brisk"}, {"password", "secret"}}}}});
+    data_->db.open(data_->database.path());
+    data_->exec(QStringLiteral("UPDATE RB_OPTIONS SET SMPPHOST = :H, SMPPPORT = :P, SMPPSYSID = 'brisk', "
+                               "SMPPPASS = :W, SMPPREPORTS = 1"),
+                {{"H", smsc.host()}, {"P", smsc.port()}, {"W", password}});
+    const Finished f = runClosed({"--group", "Friends", "--text", "Hi [NAM]", "--channel", "smpp", "--yes"});
+    QVERIFY2(f.err.contains(said.toUtf8()), f.err.constData());
+    QCOMPARE(f.exitCode, status);
+    QCOMPARE(sentCount(), 0); // nothing through the gateway
+    QSet<QString> numbers;
+    for (const QJsonObject &submit : smsc.received(QStringLiteral("submit_sm")))
+      numbers << submit.value(QStringLiteral("destination_addr")).toString();
+    if (status != 0) {
+      QVERIFY(numbers.isEmpty());
+      QCOMPARE(data_->status(1), DispatchDatabase::earlier());
+      return;
+    }
+    QCOMPARE(numbers, (QSet<QString>{"79000000001", "79000000002", "79000000003"}));
+    const QList<RunSummary> runs = JournalQuery(data_->db).latestRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().run.channel, 2);
+    // Each receipt follows its answer: only the last recipient's may come after the run.
+    QVERIFY(runs.first().count(journal::ItemState::Delivered) >= 2);
+    QCOMPARE(runs.first().accepted(), 3);
   }
 };
 

@@ -28,8 +28,9 @@ QVariant byName(Attachment &db, const QString &sql, const QString &name, const Q
 RunInputs runInputs(Attachment &db, const SendOptions &options, SharedLanguage language, const QDate &today) {
   RunInputs in;
   in.language = std::move(language);
-  in.channel =
-      options.channel == SendOptions::Channel::Modem ? dispatch_channel::Modem : dispatch_channel::Gateway;
+  in.channel = options.channel == SendOptions::Channel::Modem  ? dispatch_channel::Modem
+               : options.channel == SendOptions::Channel::Smpp ? dispatch_channel::Smpp
+                                                               : dispatch_channel::Gateway;
   in.portNumber = 0; // the automatic search
   in.templateText =
       options.templateName.isEmpty()

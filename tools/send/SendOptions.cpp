@@ -49,8 +49,10 @@ SendOptions SendOptions::parse(const QStringList &args) {
         o.channel = Channel::Gateway;
       else if (channel == QLatin1String("modem"))
         o.channel = Channel::Modem;
+      else if (channel == QLatin1String("smpp"))
+        o.channel = Channel::Smpp;
       else
-        throw UsageError(QStringLiteral("--channel is gateway or modem, not \"%1\"").arg(channel));
+        throw UsageError(QStringLiteral("--channel is gateway, modem or smpp, not \"%1\"").arg(channel));
     } else if (named(arg, "--continue")) {
       const QString run = valueOf(args, i, QStringLiteral("--continue"));
       bool ok = false;
@@ -79,7 +81,7 @@ SendOptions SendOptions::parse(const QStringList &args) {
 
 QString SendOptions::usage() {
   return QStringLiteral("usage: brisklane-send (--group NAME | --all) (--template NAME | --text TEXT)\n"
-                        "                      [--filter NAME] [--birthday] [--channel gateway|modem]\n"
+                        "                      [--filter NAME] [--birthday] [--channel gateway|modem|smpp]\n"
                         "                      [--dry-run] [--yes]\n"
                         "       brisklane-send --continue RUN [--yes]\n"
                         "       brisklane-send --help | --version\n"
@@ -93,11 +95,13 @@ QString SendOptions::usage() {
                         "  --text TEXT        the template text itself\n"
                         "  --filter NAME      only the contacts a saved filter selects\n"
                         "  --birthday         only the contacts whose birthday is today\n"
-                        "  --channel CHANNEL  gateway (the default) or modem\n"
+                        "  --channel CHANNEL  gateway (the default), modem, or smpp: the SMPP account of\n"
+                        "                     the settings\n"
                         "  --continue RUN     send to the recipients of an ended run never tried\n"
                         "  --dry-run          print each message with its part count; send nothing\n"
                         "  --yes              do not ask before sending\n"
                         "\n"
                         "Exit status: 0 every message accepted, 1 some refused, 2 wrong usage, 3 database\n"
-                        "error, 4 gateway or modem unreachable, 130 stopped (the run can be continued).\n");
+                        "error, 4 gateway, modem or SMSC unreachable, 130 stopped (the run can be\n"
+                        "continued).\n");
 }

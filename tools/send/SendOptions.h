@@ -11,7 +11,7 @@
 BL_ERROR_CLASS(UsageError, AppError)
 
 struct SendOptions {
-  enum class Channel { Gateway, Modem };
+  enum class Channel { Gateway, Modem, Smpp };
 
   bool help = false;
   bool version = false;

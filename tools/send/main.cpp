@@ -16,6 +16,7 @@
 #include "data/SchemaUpgrade.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "dispatch/journal/RunJournal.h"
+#include "smpp/SmppError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,7 +54,14 @@ bool ask(const QString &question) {
 }
 
 QString channelName(int channel) {
-  return channel == dispatch_channel::Modem ? QStringLiteral("the modem") : QStringLiteral("the gateway");
+  switch (channel) {
+  case dispatch_channel::Modem:
+    return QStringLiteral("the modem");
+  case dispatch_channel::Smpp:
+    return QStringLiteral("the SMPP account");
+  default:
+    return QStringLiteral("the gateway");
+  }
 }
 
 int openDatabase(Attachment &db) {
@@ -92,6 +100,9 @@ int exitOfFailure(std::exception_ptr failure) {
   } catch (const JournalError &e) {
     say(e.text());
     return DatabaseFailed;
+  } catch (const SmppError &e) { // the SMSC cannot be reached, or refused the bind
+    say(e.text());
+    return ChannelUnreachable;
   } catch (const AppError &e) {
     say(e.text());
     return WrongUsage;
