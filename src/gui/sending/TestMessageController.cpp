@@ -4,6 +4,7 @@
 #include "common/LangConstants.h"
 #include "compose/CurrentLanguage.h"
 #include "data/DataSet.h"
+#include "dispatch/SettingsRow.h"
 #include "dispatch/TestMessage.h"
 #include "gui/base/BackgroundJob.h"
 #include "gui/base/Guarded.h"
@@ -47,11 +48,10 @@ void TestMessageController::butSendClick() {
   if (job_->running())
     return;
   const int channel = page_.PCSet->currentIndex();
-  if ((channel == SendingPage::GatewayIndex || channel == SendingPage::ModemIndex) &&
-      !mayReach(page_.mkePhone->text()))
-    return;
-  if (channel != SendingPage::GatewayIndex && channel != SendingPage::ModemIndex)
+  if (!SendingPage::isChannel(channel))
     return; // the settings sub-page has no channel
+  if (!mayReach(page_.mkePhone->text()))
+    return;
   const QString phone = numberFor(channel, page_.mkePhone->text());
   if (phone.isEmpty())
     return;
@@ -61,6 +61,9 @@ void TestMessageController::butSendClick() {
     break;
   case SendingPage::ModemIndex:
     sendByModem(phone);
+    break;
+  case SendingPage::SmppIndex:
+    sendBySmpp(phone);
     break;
   default:
     break; // the settings sub-page has no channel
@@ -78,7 +81,8 @@ QString TestMessageController::numberFor(int channel, const QString &typed) {
                      Dialogs::Icon::Warning);
     return {};
   }
-  if (channel == SendingPage::ModemIndex)
+  // The modem and the SMSC take the E.164 digits, as in a run.
+  if (channel == SendingPage::ModemIndex || channel == SendingPage::SmppIndex)
     return checked.digits();
   const bool e164 = open && options_->value(QStringLiteral("PHONEFORM")).toInt() == 1;
   return e164 ? checked.e164 : typed;
@@ -119,7 +123,8 @@ void TestMessageController::sendByModem(const QString &phone) {
   request.flash = page_.cbFlash->isChecked();
   request.longTexts = page_.gsmPage->longTextMode();
   const auto texts = language_.texts();
-  const TestMessageTexts failures{texts->erFindPort, texts->erPortFalse, texts->erSetState};
+  const TestMessageTexts failures{texts->erFindPort, texts->erPortFalse, texts->erSetState,
+                                  texts->erSmppBind};
   job_->start([this, &gsm, request, failures, texts](std::stop_token stop) -> BackgroundJob::Apply {
     const TestMessage::ModemOutcome outcome = TestMessage::sendByModem(
         request, failures, [this, &gsm](int found) { job_->post([&gsm, found] { gsm.selectPort(found); }); },
@@ -130,6 +135,33 @@ void TestMessageController::sendByModem(const QString &phone) {
                           Dialogs::Icon::Information);
       else
         dialogs().message(title, GetIniText(texts->stTestModemRefused).arg(outcome.error).arg(outcome.answer),
+                          Dialogs::Icon::Warning);
+    };
+  });
+}
+
+void TestMessageController::sendBySmpp(const QString &phone) {
+  TestMessage::SmppRequest request;
+  // The stored account, as a run takes it: the sub-page's boxes count once saved.
+  if (options_ && options_->isOpen() && options_->currentRow() >= 0)
+    request.settings = smppSettingsOf([this](const QString &column) { return options_->value(column); });
+  request.phone = phone;
+  request.text = page_.memoSMS->toPlainText();
+  request.flash = page_.cbFlash->isChecked();
+  request.longTexts = page_.gsmPage->longTextMode();
+  const auto texts = language_.texts();
+  TestMessageTexts failures;
+  failures.smppBind = texts->erSmppBind;
+  job_->start([this, request, failures, texts](std::stop_token stop) -> BackgroundJob::Apply {
+    const TestMessage::SmppOutcome outcome = TestMessage::sendBySmpp(request, failures, stop);
+    return [this, outcome, texts] {
+      if (outcome.accepted)
+        dialogs().message(
+            title,
+            texts->stTestSmppAccepted.arg(outcome.parts).arg(outcome.messageIds.join(QStringLiteral(", "))),
+            Dialogs::Icon::Information);
+      else
+        dialogs().message(title, GetIniText(texts->stTestRefused).arg(outcome.answer),
                           Dialogs::Icon::Warning);
     };
   });

@@ -1,9 +1,9 @@
 #pragma once
 // The test message box of the sending page: its send button tries the channel of the current
-// sub-page (gateway or modem) with the number and the text typed in the box. The send runs
-// off the window thread under the wait cursor, Esc cancels it, its outcome is shown when it
-// ends and a failure reaches the general error report. A number on the opt-out list is asked
-// about first.
+// sub-page (gateway, modem or the stored SMPP account) with the number and the text typed in
+// the box. The send runs off the window thread under the wait cursor, Esc cancels it, its
+// outcome is shown when it ends and a failure reaches the general error report. A number on
+// the opt-out list is asked about first.
 #include <QObject>
 
 class BackgroundJob;
@@ -15,7 +15,7 @@ class SendingPage;
 class TestMessageController : public QObject {
   Q_OBJECT
 public:
-  // options: the options row (log file, serial settings); null without a database.
+  // options: the options row (log file, serial settings, SMPP account); null without a database.
   // dialogs: where the wait cursor, the outcome and a failure go. language: a send speaks in
   // the texts in force when it starts.
   TestMessageController(SendingPage &page, DataSet *options, Dialogs &dialogs,
@@ -37,6 +37,7 @@ private:
   QString numberFor(int channel, const QString &typed);
   void sendByGateway(const QString &phone);
   void sendByModem(const QString &phone);
+  void sendBySmpp(const QString &phone);
   void searchEnded();
   Dialogs &dialogs() const;
 

@@ -13,7 +13,9 @@
 #include "gui/message/MessagePage.h"
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
+#include "gui/sending/SmppSubPage.h"
 #include "numbers/OptOutList.h"
+#include "support/LocalSmsc.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -414,6 +416,34 @@ private slots:
     runToEnd();
     QVERIFY(dialogTexts().isEmpty());
     QCOMPARE(status(ids_[0]), (QVariantList{1, 1, 0, QVariant()}));
+  }
+
+  // The SMPP sub-page current: the run goes over the account that sub-page stored and is
+  // journalled as an SMPP run (channel 2); its recipient's number reaches the SMSC.
+  void smppChannel() {
+    if (const QString missing = LocalSmsc::missing(); !missing.isEmpty())
+      QFAIL(qPrintable(missing));
+    LocalSmsc smsc;
+    SendingPage &sending = *f_->window->TS4;
+    SmppSettings account;
+    account.host = smsc.host();
+    account.port = smsc.port();
+    account.systemId = QStringLiteral("brisk");
+    account.password = QStringLiteral("secret");
+    sending.smppPage->showSettings(account);
+    sending.smppPage->butSaveSmppClick();
+    sending.PCSet->setCurrentIndex(SendingPage::SmppIndex);
+    f_->window->Selection.setCurrentFilter(QStringLiteral("NAME = 'Name1'"));
+    runToEnd();
+    QVERIFY(dialogTexts().isEmpty());
+    const LocalSmsc::Records submits = smsc.received(QStringLiteral("submit_sm"));
+    QCOMPARE(submits.size(), 1);
+    QCOMPARE(f_->scalar(QStringLiteral("SELECT FIRST 1 CHANNEL FROM DISPATCH_RUNS ORDER BY ID DESC")),
+             QVariant(2));
+    QCOMPARE(status(ids_[0])[0], QVariant(1));
+    const QString phone =
+        f_->scalar(QStringLiteral("SELECT PHONE FROM CONTACTS WHERE ID = :ID"), {{"ID", ids_[0]}}).toString();
+    QCOMPARE(submits.first()[QStringLiteral("destination_addr")].toString(), phone);
   }
 
   // Two modems from the sub-page: the chosen port and the one written beside it share the

@@ -1,5 +1,5 @@
-// The test message box of the sending page: its send button against the local gateway and
-// the modem simulator, failures through the general error report. The send runs off the
+// The test message box of the sending page: its send button against the local gateway, the
+// modem simulator and the local SMSC, failures through the general error report. The send runs off the
 // window thread: while the gateway or the modem holds it the window goes on, Esc or closing
 // the page ends it at once with nothing shown, and a released answer is shown.
 #include "GatewayFolder.h"
@@ -13,12 +13,15 @@
 #include "gui/base/ErrorReport.h"
 #include "gui/sending/GsmSubPage.h"
 #include "gui/sending/SendingPage.h"
+#include "gui/sending/SmppSubPage.h"
 #include "gui/sending/TestMessageController.h"
 #include "numbers/OptOutList.h"
+#include "support/LocalSmsc.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -338,6 +341,68 @@ private slots:
              qPrintable(dialogs_->shown.first().text));
     QVERIFY2(dialogs_->shown.first().text.contains("+CMS ERROR: 500"),
              qPrintable(dialogs_->shown.first().text));
+  }
+
+  // Over the SMPP account the sub-page stored: the bind and the message carry it, the number
+  // leaves as E.164 digits, and what the SMSC answered is shown.
+  void smpp_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("submitStatus"); // the SMSC's answer to the message; empty: accepted
+    QTest::addColumn<QString>("shown");        // the start of the text shown
+    QTest::newRow("accepted") << "secret"
+                              << "" << texts().stTestSmppAccepted.arg(1).arg("29");
+    QTest::newRow("refused") << "secret"
+                             << "ESME_RINVDSTADR" << refused("ESME_RINVDSTADR");
+    QTest::newRow("wrong password") << "guess"
+                                    << "" << texts().erSmppBind;
+  }
+  void smpp() {
+    QFETCH(QString, password);
+    QFETCH(QString, submitStatus);
+    QFETCH(QString, shown);
+    if (const QString missing = LocalSmsc::missing(); !missing.isEmpty())
+      QFAIL(qPrintable(missing));
+    QJsonObject scenario{
+        {"accounts", QJsonArray{QJsonObject{{"system_id", "brisk"}, {"password", "secret"}}}},
+        {"first_id", 41}};
+    if (!submitStatus.isEmpty())
+      scenario["submit_status"] = QJsonObject{{"1", submitStatus}};
+    LocalSmsc smsc(scenario);
+    openPage();
+    SmppSettings account;
+    account.host = smsc.host();
+    account.port = smsc.port();
+    account.systemId = "brisk";
+    account.password = password;
+    account.systemType = "TEST";
+    account.sourceAddress = "Shop";
+    account.sourceTon = 5;
+    account.sourceNpi = 0;
+    account.reports = true;
+    page_->smppPage->setOptions(&module_->IBOptions);
+    page_->smppPage->showSettings(account);
+    page_->smppPage->butSaveSmppClick();
+    page_->PCSet->setCurrentIndex(SendingPage::SmppIndex);
+    page_->mkePhone->setText("8 (900) 123-45-67");
+    send();
+    QCOMPARE(dialogs_->shown.size(), 1);
+    QVERIFY2(dialogs_->shown.first().text.startsWith(shown), qPrintable(dialogs_->shown.first().text));
+    QCOMPARE(dialogs_->waitCursorDepth, 0);
+
+    const LocalSmsc::Records binds = smsc.received("bind_transceiver");
+    QVERIFY(!binds.isEmpty());
+    QCOMPARE(binds.first()["system_id"].toString(), QString("brisk"));
+    QCOMPARE(binds.first()["password"].toString(), password);
+    QCOMPARE(binds.first()["system_type"].toString(), QString("TEST"));
+    const LocalSmsc::Records submits = smsc.received("submit_sm");
+    QCOMPARE(submits.size(), password == "secret" ? 1 : 0);
+    if (submits.isEmpty())
+      return;
+    QCOMPARE(submits.first()["destination_addr"].toString(), QString("79001234567"));
+    QCOMPARE(submits.first()["source_addr"].toString(), QString("Shop"));
+    QCOMPARE(submits.first()["source_addr_ton"].toInt(), 5);
+    QCOMPARE(submits.first()["registered_delivery"].toInt(), 1);
+    QCOMPARE(submits.first()["text"].toString(), QString("Test"));
   }
 
   void settingsSubPageSendsNothing() {
