@@ -205,6 +205,21 @@ void SmppSession::handle(const smpp::Pdu &pdu, SmppSessionEvents &events, Clock:
   }
 }
 
+void SmppSession::handleInput(SmppSessionEvents &events, Clock::time_point now) {
+  try {
+    while (auto pdu = smpp::takePdu(input_))
+      handle(*pdu, events, now);
+  } catch (const SmppError &) {
+    // A length no PDU can have: the stream cannot be read on. Said, then dropped.
+    if (input_.size() >= smpp::kHeaderLength)
+      output_.append(
+          smpp::genericNackPdu(qFromBigEndian<quint32>(input_.constData() + 12), status::ESME_RINVCMDLEN)
+              .toBytes());
+    socket_->writeSome(output_);
+    throw;
+  }
+}
+
 void SmppSession::answerPart(const smpp::Pdu &pdu, SmppSessionEvents &events, Clock::time_point now) {
   const auto found = inFlight_.find(pdu.sequence);
   if (found == inFlight_.end())
@@ -309,6 +324,8 @@ SmppSessionEvents SmppSession::pump(milliseconds wait) {
     }
     if (socket_) {
       try {
+        // What came behind the bind's answer in the same read.
+        handleInput(events, now);
         if (enquireSequence_ && now >= enquireSent_ + timings_.response)
           throw SmppError(QStringLiteral("The SMSC at %1 did not answer enquire_link").arg(where()));
         for (const auto &[sequence, sent] : inFlight_)
@@ -346,18 +363,7 @@ SmppSessionEvents SmppSession::pump(milliseconds wait) {
           socket_->writeSome(output_);
         if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) || buffered) {
           const bool open = socket_->readAvailable(input_);
-          try {
-            while (auto pdu = smpp::takePdu(input_))
-              handle(*pdu, events, now);
-          } catch (const SmppError &) {
-            // A length no PDU can have: the stream cannot be read on. Said, then dropped.
-            if (input_.size() >= smpp::kHeaderLength)
-              output_.append(smpp::genericNackPdu(qFromBigEndian<quint32>(input_.constData() + 12),
-                                                  status::ESME_RINVCMDLEN)
-                                 .toBytes());
-            socket_->writeSome(output_);
-            throw;
-          }
+          handleInput(events, now);
           if (!open)
             throw SmppError(QStringLiteral("The SMSC at %1 closed the connection").arg(where()));
         }

@@ -83,6 +83,8 @@ private:
   void sendWhatMay(Clock::time_point now);
   void write(const smpp::Pdu &pdu, Clock::time_point now);
   void handle(const smpp::Pdu &pdu, SmppSessionEvents &events, Clock::time_point now);
+  // Handles the whole PDUs read so far. Throws SmppError when the stream is broken.
+  void handleInput(SmppSessionEvents &events, Clock::time_point now);
   void answerPart(const smpp::Pdu &pdu, SmppSessionEvents &events, Clock::time_point now);
   // Waits for one PDU (bind and unbind answers); a deliver_sm or enquire_link meanwhile is answered.
   smpp::Pdu awaitResponse(quint32 sequence, Clock::time_point deadline);

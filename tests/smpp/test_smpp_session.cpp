@@ -11,8 +11,17 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
+#include <QtEndian>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -117,6 +126,91 @@ void verifyIdsMatch(const Collected &got, LocalSmsc &smsc) {
     QCOMPARE(answer.messageId, lines.last()[QStringLiteral("message_id")].toString());
   }
 }
+
+// A hand-driven peer for what the local SMSC never sends: it binds the session, then sends a
+// request of a command nobody knows and a PDU of impossible length, and reads the answers.
+class OddPeer {
+public:
+  OddPeer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(listener_, 1);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~OddPeer() {
+    thread_.join();
+    ::close(listener_);
+  }
+  quint16 port() const { return port_; }
+  bool done() const { return done_; }
+  // What came back: command_id, command_status and sequence_number of each PDU.
+  QList<std::array<quint32, 3>> answers;
+  bool closedAfter = false; // the session closed the connection after the last answer
+
+private:
+  static QByteArray header(quint32 length, quint32 id, quint32 status, quint32 sequence) {
+    QByteArray bytes(16, '\0');
+    qToBigEndian<quint32>(length, bytes.data());
+    qToBigEndian<quint32>(id, bytes.data() + 4);
+    qToBigEndian<quint32>(status, bytes.data() + 8);
+    qToBigEndian<quint32>(sequence, bytes.data() + 12);
+    return bytes;
+  }
+  QByteArray readExactly(int fd, int size) {
+    QByteArray bytes(size, '\0');
+    int got = 0;
+    while (got < size) {
+      const ssize_t n = ::recv(fd, bytes.data() + got, size_t(size - got), 0);
+      if (n <= 0)
+        return bytes.left(got);
+      got += int(n);
+    }
+    return bytes;
+  }
+  // The next PDU's header fields; false when the connection ended.
+  bool readPdu(int fd, std::array<quint32, 3> &fields) {
+    const QByteArray head = readExactly(fd, 16);
+    if (head.size() < 16)
+      return false;
+    fields = {qFromBigEndian<quint32>(head.constData() + 4), qFromBigEndian<quint32>(head.constData() + 8),
+              qFromBigEndian<quint32>(head.constData() + 12)};
+    readExactly(fd, int(qFromBigEndian<quint32>(head.constData())) - 16);
+    return true;
+  }
+  void run() {
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::array<quint32, 3> bind{};
+    if (readPdu(fd, bind)) {
+      const QByteArray answer = header(16 + 6, bind[0] | 0x80000000, 0, bind[2]) + QByteArray("Peer\0\0", 6);
+      ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+      const QByteArray unknown = header(16, 0x00000123, 0, 77);
+      ::send(fd, unknown.constData(), size_t(unknown.size()), MSG_NOSIGNAL);
+      std::array<quint32, 3> fields{};
+      if (readPdu(fd, fields))
+        answers.append(fields);
+      const QByteArray impossible = header(8, 0x00000005, 0, 78);
+      ::send(fd, impossible.constData(), size_t(impossible.size()), MSG_NOSIGNAL);
+      if (readPdu(fd, fields))
+        answers.append(fields);
+      closedAfter = !readPdu(fd, fields);
+    }
+    ::close(fd);
+    done_ = true;
+  }
+
+  int listener_ = -1;
+  quint16 port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
 
 } // namespace
 
@@ -283,6 +377,27 @@ private slots:
     QCOMPARE(got.answers[0].status, 0u);
     QCOMPARE(got.answers[2].status, 0u);
     QVERIFY(session.isBound());
+  }
+
+  // A request of a command the session does not take is refused with generic_nack
+  // ESME_RINVCMDID; a PDU of impossible length with generic_nack ESME_RINVCMDLEN, and the stream
+  // cannot be read on: the link is dropped.
+  void unknownAndCorruptPdusAnsweredWithGenericNack() {
+    OddPeer peer;
+    SmppSettings account;
+    account.host = QStringLiteral("127.0.0.1");
+    account.port = peer.port();
+    SmppSessionTimings timings = quick();
+    timings.reconnect.clear();
+    SmppSession session(account, timings);
+    session.open();
+    Collected got;
+    QVERIFY(pumpUntil(session, got, [&] { return peer.done() && !got.linkLost.isEmpty(); }));
+    QCOMPARE(peer.answers.size(), 2);
+    QCOMPARE(peer.answers[0], (std::array<quint32, 3>{0x80000000, 0x03, 77}));
+    QCOMPARE(peer.answers[1], (std::array<quint32, 3>{0x80000000, 0x02, 78}));
+    QVERIFY(peer.closedAfter);
+    QVERIFY2(got.linkLost.contains(QLatin1String("length")), qPrintable(got.linkLost));
   }
 
   // A quiet link is checked with enquire_link; the SMSC's own enquire_link is answered (and
