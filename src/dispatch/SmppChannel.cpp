@@ -8,8 +8,9 @@
 
 namespace {
 
-// An international number ("+79161234567", or its E.164 digits alone) goes with TON 1 / NPI 1;
-// anything else as written, of unknown type.
+// An international number ("+79161234567", or its E.164 digits alone, as the run's number check
+// hands them: 7 to 15 digits, never a leading 0) goes with TON 1 / NPI 1; anything else as
+// written, of unknown type.
 smpp::Destination destinationOf(const QString &phone) {
   const QString written = phone.trimmed();
   const bool plus = written.startsWith(QLatin1Char('+'));
@@ -17,7 +18,7 @@ smpp::Destination destinationOf(const QString &phone) {
   const bool allDigits =
       !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); });
   if (allDigits &&
-      (plus || (digits.size() >= 8 && digits.size() <= 15 && digits.front() != QLatin1Char('0'))))
+      (plus || (digits.size() >= 7 && digits.size() <= 15 && digits.front() != QLatin1Char('0'))))
     return {digits, 1, 1};
   return {written, 0, quint8(allDigits ? 1 : 0)};
 }
