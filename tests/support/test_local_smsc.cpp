@@ -198,6 +198,40 @@ private slots:
     QCOMPARE(smsc.received("deliver_sm_resp")[0]["receipt_id"].toString(), "10");
   }
 
+  // Scripted answers by the submit_sm's number: accepted, throttled, a generic_nack, then the
+  // connection dropped with the fourth unanswered; a new connection binds and goes on.
+  void scriptedAnswersAndDrop() {
+    LocalSmsc smsc({{"submit_status", QJsonObject{{"2", "ESME_RTHROTTLED"}, {"3", "generic_nack"}}},
+                    {"drop_after_submits", QJsonArray{4}}});
+    {
+      Client client(smsc.port());
+      QVERIFY(client.send(bindTransceiver(1, "any", "any")));
+      QCOMPARE(client.read().status, quint32(0));
+      const QList<std::pair<quint32, quint32>> expected{{0x80000004, 0}, {0x80000004, 0x58}, {0x80000000, 0x08}};
+      for (quint32 n = 0; n < 3; ++n) {
+        QVERIFY(client.send(submit(2 + n, "7900", 0, 0, "x")));
+        const Pdu answer = client.read();
+        QCOMPARE(std::make_pair(answer.id, answer.status), expected[int(n)]);
+        QCOMPARE(answer.sequence, 2 + n);
+      }
+      QVERIFY(client.send(submit(5, "7900", 0, 0, "x")));
+      QCOMPARE(client.read().id, quint32(0)); // closed, unanswered
+    }
+    Client again(smsc.port());
+    QVERIFY(again.send(bindTransceiver(1, "any", "any")));
+    QCOMPARE(again.read().status, quint32(0));
+    QVERIFY(again.send(submit(2, "7900", 0, 0, "x")));
+    const Pdu answer = again.read();
+    QCOMPARE(answer.status, quint32(0));
+    QCOMPARE(answer.body, QByteArray("2") + '\0'); // the dropped request took no id
+
+    QStringList answers;
+    for (const QJsonObject &line : smsc.received("submit_sm"))
+      answers << line["answer"].toVariant().toString();
+    QCOMPARE(answers, (QStringList{"0", "88", "generic_nack", "dropped", "0"}));
+    QCOMPARE(smsc.received("bind_transceiver").size(), 2);
+  }
+
   // Three requests in flight, answered in reverse once all three are in: the record counts
   // them outstanding one by one, which is what window tests read.
   void outOfOrderAnswersAndOutstandingCount() {
