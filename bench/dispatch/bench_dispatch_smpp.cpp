@@ -105,11 +105,12 @@ void makeDatabase(const QString &path, int size, quint16 smscPort) {
   Transaction tr(db, Transaction::Ending::Commit);
   Query(tr, QStringLiteral("INSERT INTO LISTGROUPS (ID, NAME) VALUES (1, 'bench')")).execute();
   fillLargeGroup(tr, 1, size);
-  Query(tr, QStringLiteral("UPDATE RB_OPTIONS SET SMPPHOST = '127.0.0.1', SMPPPORT = %1, SMPPSYSID = 'bench', "
-                           "SMPPPASS = 'bench', SMPPSOURCE = 'Brisklane', SMPPBIND = 1, SMPPWINDOW = %2, "
-                           "SMPPRATE = 0, SMPPTLS = 0, SMPPREPORTS = 0")
-                .arg(smscPort)
-                .arg(wide))
+  Query(tr,
+        QStringLiteral("UPDATE RB_OPTIONS SET SMPPHOST = '127.0.0.1', SMPPPORT = %1, SMPPSYSID = 'bench', "
+                       "SMPPPASS = 'bench', SMPPSOURCE = 'Brisklane', SMPPBIND = 1, SMPPWINDOW = %2, "
+                       "SMPPRATE = 0, SMPPTLS = 0, SMPPREPORTS = 0")
+            .arg(smscPort)
+            .arg(wide))
       .execute();
   tr.commit();
   // The back versions the filling left are collected now, not by the first timed run.
@@ -148,7 +149,8 @@ int main(int argc, char **argv) {
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     const auto made = Clock::now();
     makeDatabase(path, recipients, smsc.port());
-    std::fprintf(stderr, "database of %d contacts made in %.1f s\n", recipients, seconds(Clock::now() - made));
+    std::fprintf(stderr, "database of %d contacts made in %.1f s\n", recipients,
+                 seconds(Clock::now() - made));
     Attachment db;
     db.open(path);
     CountingWindow window(context, 1);
@@ -185,11 +187,12 @@ int main(int argc, char **argv) {
                  counts.value("commands").toObject().value("bind_transceiver").toInt());
     const double base = median(overGateway), measured = median(overSmpp);
     std::printf("| benchmark | baseline | measured | ratio |\n|---|---|---|---|\n");
-    std::printf("| bench_dispatch_smpp: SMPP run, %d recipients, window %d, local SMSC answering at once, "
-                "recipients/s, median of %d (baseline: the gateway run of the same recipients, %d requests in "
-                "flight, local gateway answering at once, in turns; target at least 1) | %.0f /s | %.0f /s | "
-                "%.2f |\n",
-                recipients, wide, rounds, wide, base, measured, measured / base);
+    std::printf(
+        "| bench_dispatch_smpp: SMPP run, %d recipients, window %d, local SMSC answering at once, "
+        "recipients/s, median of %d (baseline: the gateway run of the same recipients, %d requests in "
+        "flight, local gateway answering at once, in turns; target at least 1) | %.0f /s | %.0f /s | "
+        "%.2f |\n",
+        recipients, wide, rounds, wide, base, measured, measured / base);
     db.close();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "bench_dispatch_smpp: %s\n", e.what());

@@ -20,7 +20,9 @@ QString peerFolder() {
   return QDir(source).filePath(QStringLiteral("tests/support/smsc"));
 }
 
-QString peerScript() { return QDir(peerFolder()).filePath(QStringLiteral("smsc.js")); }
+QString peerScript() {
+  return QDir(peerFolder()).filePath(QStringLiteral("smsc.js"));
+}
 
 // ctest's environment names the build folder's modules; a benchmark run by hand falls back to
 // the folder this build was configured with, then to modules installed beside the script.
@@ -47,7 +49,9 @@ QString nodeProgram() {
 
 } // namespace
 
-QString LocalSmsc::tlsCertificate() { return QDir(peerFolder()).filePath(QStringLiteral("tls/cert.pem")); }
+QString LocalSmsc::tlsCertificate() {
+  return QDir(peerFolder()).filePath(QStringLiteral("tls/cert.pem"));
+}
 
 QString LocalSmsc::missing() {
   if (nodeProgram().isEmpty())
@@ -77,9 +81,9 @@ LocalSmsc::LocalSmsc(const QJsonObject &scenario) {
   environment.insert(QStringLiteral("NODE_PATH"), nodeModules());
   process_.setProcessEnvironment(environment);
   // --watch-stdin: the peer ends with the test process even when this destructor never runs.
-  process_.start(nodeProgram(), {peerScript(), QStringLiteral("--scenario"), scenarioPath, QStringLiteral("--record"),
-                                 recordPath(), QStringLiteral("--port"), QStringLiteral("0"),
-                                 QStringLiteral("--watch-stdin")});
+  process_.start(nodeProgram(), {peerScript(), QStringLiteral("--scenario"), scenarioPath,
+                                 QStringLiteral("--record"), recordPath(), QStringLiteral("--port"),
+                                 QStringLiteral("0"), QStringLiteral("--watch-stdin")});
   if (!process_.waitForStarted(30000))
     fail(QStringLiteral("node did not start: %1").arg(process_.errorString()));
 
@@ -101,11 +105,17 @@ LocalSmsc::LocalSmsc(const QJsonObject &scenario) {
     fail(QStringLiteral("cannot read %1").arg(recordPath()));
 }
 
-LocalSmsc::~LocalSmsc() { stop(); }
+LocalSmsc::~LocalSmsc() {
+  stop();
+}
 
-QString LocalSmsc::recordPath() const { return folder_.filePath(QStringLiteral("record.jsonl")); }
+QString LocalSmsc::recordPath() const {
+  return folder_.filePath(QStringLiteral("record.jsonl"));
+}
 
-bool LocalSmsc::isRunning() const { return process_.state() != QProcess::NotRunning; }
+bool LocalSmsc::isRunning() const {
+  return process_.state() != QProcess::NotRunning;
+}
 
 QString LocalSmsc::errors() {
   stderr_ += process_.readAllStandardError();

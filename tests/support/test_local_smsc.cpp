@@ -21,7 +21,9 @@ struct Pdu {
   QByteArray body;
 };
 
-QByteArray cString(const QByteArray &text) { return text + '\0'; }
+QByteArray cString(const QByteArray &text) {
+  return text + '\0';
+}
 
 QByteArray encode(const Pdu &pdu) {
   QByteArray bytes(16, '\0');
@@ -34,7 +36,8 @@ QByteArray encode(const Pdu &pdu) {
 
 Pdu bindTransceiver(quint32 sequence, const QByteArray &systemId, const QByteArray &password) {
   return {0x00000009, 0, sequence,
-          cString(systemId) + cString(password) + cString("bulk") + QByteArray("\x34\x01\x01", 3) + cString("")};
+          cString(systemId) + cString(password) + cString("bulk") + QByteArray("\x34\x01\x01", 3) +
+              cString("")};
 }
 
 // A submit_sm from source "Brisk" (TON 5, NPI 0) to destination (TON 1, NPI 1).
@@ -125,9 +128,10 @@ private slots:
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<quint32>("status");
     QTest::newRow("known account") << QByteArray("brisk") << QByteArray("secret") << quint32(0);
-    QTest::newRow("wrong password: ESME_RINVPASWD") << QByteArray("brisk") << QByteArray("guess") << quint32(0x0e);
-    QTest::newRow("unknown system_id: ESME_RINVSYSID") << QByteArray("other") << QByteArray("secret")
-                                                       << quint32(0x0f);
+    QTest::newRow("wrong password: ESME_RINVPASWD")
+        << QByteArray("brisk") << QByteArray("guess") << quint32(0x0e);
+    QTest::newRow("unknown system_id: ESME_RINVSYSID")
+        << QByteArray("other") << QByteArray("secret") << quint32(0x0f);
   }
 
   void bindAnsweredByAccount() {
@@ -207,7 +211,8 @@ private slots:
       Client client(smsc.port());
       QVERIFY(client.send(bindTransceiver(1, "any", "any")));
       QCOMPARE(client.read().status, quint32(0));
-      const QList<std::pair<quint32, quint32>> expected{{0x80000004, 0}, {0x80000004, 0x58}, {0x80000000, 0x08}};
+      const QList<std::pair<quint32, quint32>> expected{
+          {0x80000004, 0}, {0x80000004, 0x58}, {0x80000000, 0x08}};
       for (quint32 n = 0; n < 3; ++n) {
         QVERIFY(client.send(submit(2 + n, "7900", 0, 0, "x")));
         const Pdu answer = client.read();
