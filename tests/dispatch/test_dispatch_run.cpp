@@ -275,10 +275,11 @@ private slots:
     QCOMPARE(window_->end()->stopRequested, true);
   }
 
-  // The sending page's settings sub-page is current: the run shows its start and end only.
+  // The sending page's settings sub-page (after the SMPP one) is current: the run shows its
+  // start and end only.
   void settingsSubPageSendsNothing() {
     addContacts();
-    window_->inputs.channel = 2;
+    window_->inputs.channel = dispatch_channel::Smpp + 1;
     run_->perform();
     QVERIFY(gateway_->requests().isEmpty());
     for (int id = 1; id <= 5; ++id)
