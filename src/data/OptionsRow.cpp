@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "data/DataSet.h"
+#include "data/Transaction.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -24,11 +25,19 @@ void OptionsRow::cancelQuietly() {
   }
 }
 
+void OptionsRow::store() {
+  options_.post();
+  // Runs, the test message and the refresh read the options on transactions of their own:
+  // they see the row once it is committed. Retaining keeps the data sets of the transaction
+  // open.
+  options_.transaction().commitRetaining();
+}
+
 void OptionsRow::leave() {
   if (!options_.isEditing())
     return;
   try {
-    options_.post();
+    store();
   } catch (const AppError &) {
     cancelQuietly();
   }
@@ -38,7 +47,7 @@ bool OptionsRow::save() {
   if (!options_.isEditing())
     return false;
   try {
-    options_.post();
+    store();
     options_.edit();
     return true;
   } catch (const AppError &) {
@@ -59,7 +68,7 @@ void OptionsRow::saveColumns(const QList<std::pair<QString, QVariant>> &columns)
     options_.edit();
   for (const auto &[column, value] : columns)
     options_.setValue(column, value);
-  options_.post();
+  store();
   options_.edit();
 }
 
@@ -77,7 +86,7 @@ bool OptionsRow::chooseLogFile(const QString &chosen) {
       return false;
     }
     file.close();
-    options_.post();
+    store();
     return true;
   } catch (const AppError &) {
     cancelQuietly();

@@ -2,6 +2,9 @@
 // The program options row (the first row of RB_OPTIONS, through the options data set): when
 // it is put into edit mode, how it is stored, and the gateway account and log file choices.
 //
+// Whatever stores the row also commits it (keeping the transaction's data sets open): runs
+// read the options on transactions of their own.
+//
 // An empty RB_OPTIONS: entering edit mode appends a new row (with a key from the
 // generator), and leaving the page or saving stores it like an edited row, so the first save
 // creates the row the rest of the program reads.
@@ -45,6 +48,7 @@ public:
 
 private:
   void cancelQuietly();
+  void store(); // posts and commits
 
   DataSet &options_;
 };

@@ -178,9 +178,6 @@ void SmppSubPage::butSaveSmppClick() {
     if (field_notices::refuseUnstorable(dialogs_, *texts, field_notices::captionOf(label), edit->text()))
       return; // nothing stored; the boxes keep what was typed
   OptionsRow(*options_).saveColumns(smppColumnValues(settings()));
-  // Runs and the test message read the account on transactions of their own: they see it
-  // once it is committed. Retaining keeps the data sets of the transaction open.
-  options_->transaction().commitRetaining();
   showStored();
 }
 

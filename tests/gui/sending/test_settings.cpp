@@ -7,6 +7,7 @@
 #include "common/LangConstants.h"
 #include "compose/CurrentLanguage.h"
 #include "data/Query.h"
+#include "data/SendingLimits.h"
 #include "data/TDModule.h"
 #include "gui/sending/SendingPage.h"
 #include "gui/sending/SettingsController.h"
@@ -307,6 +308,10 @@ void TestSettings::sendingLimitsAreStoredAndShownAgain() {
   QTest::keyClicks(spin, typed);
   c->TS4Hide();
   QCOMPARE(stored(column).toInt(), value);
+  // A run reads the limits on a transaction of its own: what leaving the page stored is
+  // committed.
+  const SendingLimits limits = readSendingLimits(dm->KyvBase);
+  QCOMPARE(column == "INFLIGHT" ? limits.inFlight : limits.rateCap, value);
 
   c.reset();
   page.reset();
