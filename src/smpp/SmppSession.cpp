@@ -78,7 +78,7 @@ void SmppSession::connectAndBind(Clock::time_point now) {
   try {
     const quint32 sequence = nextSequence();
     write(smpp::bindPdu(account_, sequence), now);
-    const smpp::Pdu answer = awaitResponse(sequence, Clock::now() + timings_.response);
+    const smpp::Pdu answer = awaitResponse(sequence, Clock::now() + timings_.connect);
     if (answer.commandId == command::GenericNack || answer.status != status::ESME_ROK)
       throw SmppError(
           QStringLiteral("The SMSC at %1 refused the bind: %2").arg(where(), statusText(answer.status)));

@@ -9,8 +9,8 @@
 #include <chrono>
 
 struct SmppSessionTimings {
-  std::chrono::milliseconds connect{10000};
-  // A request unanswered this long: the link is taken as dead.
+  std::chrono::milliseconds connect{10000}; // to connect, and again for the bind's answer
+  // A submit_sm or enquire_link unanswered this long: the link is taken as dead.
   std::chrono::milliseconds response{30000};
   // The wait before each try to connect again after a drop; the tries end with the list.
   QList<std::chrono::milliseconds> reconnect{std::chrono::milliseconds(1000), std::chrono::milliseconds(3000),
