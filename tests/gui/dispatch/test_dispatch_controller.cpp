@@ -419,7 +419,7 @@ private slots:
   }
 
   // The SMPP sub-page current: the run goes over the account that sub-page stored and is
-  // journalled as an SMPP run (channel 2); its recipient's number reaches the SMSC.
+  // journalled and listed as an SMPP run (channel 2); its recipient's number reaches the SMSC.
   void smppChannel() {
     if (const QString missing = LocalSmsc::missing(); !missing.isEmpty())
       QFAIL(qPrintable(missing));
@@ -440,6 +440,7 @@ private slots:
     QCOMPARE(submits.size(), 1);
     QCOMPARE(f_->scalar(QStringLiteral("SELECT FIRST 1 CHANNEL FROM DISPATCH_RUNS ORDER BY ID DESC")),
              QVariant(2));
+    QCOMPARE(page().tvRuns->currentItem()->text(1), QStringLiteral("SMPP")); // the runs list names it
     QCOMPARE(status(ids_[0])[0], QVariant(1));
     const QString phone =
         f_->scalar(QStringLiteral("SELECT PHONE FROM CONTACTS WHERE ID = :ID"), {{"ID", ids_[0]}}).toString();
