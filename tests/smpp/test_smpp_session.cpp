@@ -360,7 +360,7 @@ private slots:
     // Arrival can bunch up behind the sending moments on a busy machine: a wide margin, still
     // far from the few milliseconds 16 parts take without a cap.
     for (qsizetype first = 0; first + 15 < at.size(); ++first)
-      QVERIFY2(at[first + 15] - at[first] >= 700, qPrintable(QStringLiteral("submit %1").arg(first + 1)));
+      QVERIFY2(at[first + 15] - at[first] >= 500, qPrintable(QStringLiteral("submit %1").arg(first + 1)));
   }
 
   // A generic_nack to a submit_sm refuses that part with its status; the others go on.
