@@ -224,7 +224,7 @@ private slots:
   }
 
   // The parts are those of the channel the run would use: the modem's by its setting, the
-  // gateway's always joined.
+  // gateway's and the SMPP account's always joined.
   void dryRunCountsForTheChannel_data() {
     QTest::addColumn<QString>("channel");
     QTest::addColumn<int>("longTexts");
@@ -236,6 +236,7 @@ private slots:
     QTest::newRow("modem, joined") << "modem" << joined << QByteArray("3 messages, 4 parts");
     QTest::newRow("gateway, modem numbered") << "gateway" << numbered << QByteArray("3 messages, 4 parts");
     QTest::newRow("gateway, modem joined") << "gateway" << joined << QByteArray("3 messages, 4 parts");
+    QTest::newRow("SMPP, modem numbered") << "smpp" << numbered << QByteArray("3 messages, 4 parts");
   }
   void dryRunCountsForTheChannel() {
     QFETCH(QString, channel);
