@@ -13,6 +13,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Early receipts: how many are kept at most, and how many times each is tried again.
+constexpr qsizetype kEarlyReceiptsKept = 10000;
+constexpr int kEarlyReceiptTries = 16;
+
 milliseconds atLeastZero(std::chrono::steady_clock::duration span) {
   return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(span));
 }
@@ -236,8 +240,10 @@ void SendLoop::take(const QList<ChannelResult> &results) {
     }
     if (outcome.accepted)
       deliveries_.expect(message.Id, outcome.phone, outcome.references);
-    if (outcome.accepted && !outcome.messageIds.isEmpty())
+    if (outcome.accepted && !outcome.messageIds.isEmpty()) {
       receipts_.expect(message.Id, outcome.messageIds);
+      newlyExpected_ = true;
+    }
     // It may have gone out: recorded unknown, and nothing more is sent.
     if (outcome.reach == SendOutcome::Reach::NoAnswer && !outcome.othersGoOn && channelLost_.isEmpty())
       channelLost_ = outcome.answer;
@@ -252,8 +258,21 @@ void SendLoop::settleDeliveries() {
     for (const StatusReport &report : parts_.channel.takeStatusReports())
       if (const auto settled = deliveries_.take(report))
         parts_.recorder.recordDelivery(settled->recipient, settled->delivered, parts_.clock());
+    if (newlyExpected_ && !earlyReceipts_.isEmpty()) {
+      QList<EarlyReceipt> again;
+      for (EarlyReceipt &early : std::exchange(earlyReceipts_, {}))
+        if (!smpp_receipts::settle(receipts_, early.receipt, parts_.recorder, parts_.clock()) &&
+            --early.triesLeft > 0)
+          again.append(std::move(early));
+      earlyReceipts_ = std::move(again);
+    }
+    newlyExpected_ = false;
     for (const DeliveryReceipt &receipt : parts_.channel.takeReceipts())
-      smpp_receipts::settle(receipts_, receipt, parts_.recorder, parts_.clock());
+      // A final receipt that settles nobody may name a part whose recipient is still being
+      // answered; one already reported is tried a few times in vain.
+      if (!smpp_receipts::settle(receipts_, receipt, parts_.recorder, parts_.clock()) &&
+          receipt.outcome != DeliveryReceipt::Outcome::Pending && earlyReceipts_.size() < kEarlyReceiptsKept)
+        earlyReceipts_.append({receipt, kEarlyReceiptTries});
   } catch (...) {
     showEverything();
     throw;

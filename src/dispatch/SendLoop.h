@@ -131,4 +131,12 @@ private:
   DeliveryMatcher deliveries_;
   // The SMSC's accepted parts waiting for their delivery receipts.
   smpp::ReceiptMatcher receipts_;
+  // Receipts that came before their recipient's outcome (a long text's first part is
+  // reported before its last part is answered): tried again as outcomes come.
+  struct EarlyReceipt {
+    DeliveryReceipt receipt;
+    int triesLeft = 0;
+  };
+  QList<EarlyReceipt> earlyReceipts_;
+  bool newlyExpected_ = false; // receipts expected since the early ones were last tried
 };

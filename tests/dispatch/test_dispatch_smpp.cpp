@@ -153,6 +153,7 @@ private slots:
     QTest::addColumn<QJsonObject>("messageId"); // the form of the ids in submit_sm_resp
     QTest::addColumn<QJsonObject>("receiptId"); // and in the receipts
     QTest::addColumn<QJsonObject>("receipts");
+    QTest::addColumn<int>("parts"); // of each message
     QTest::addColumn<Sends>("sends");
     QTest::addColumn<States>("states");
     QTest::addColumn<Words>("words");
@@ -163,27 +164,32 @@ private slots:
     const States bothDeliveredStates{{1, Delivered}, {2, Delivered}, {3, Refused}};
     const Words bothDeliveredWords{{1, "DELIVRD"}, {2, "DELIVRD"}};
     QTest::newRow("hex answers, decimal receipts")
-        << hex << decimal << delivered << bothDelivered << bothDeliveredStates << bothDeliveredWords;
+        << hex << decimal << delivered << 1 << bothDelivered << bothDeliveredStates << bothDeliveredWords;
     QTest::newRow("decimal answers, hex receipts")
-        << decimal << hex << delivered << bothDelivered << bothDeliveredStates << bothDeliveredWords;
+        << decimal << hex << delivered << 1 << bothDelivered << bothDeliveredStates << bothDeliveredWords;
     QTest::newRow("upper-case hex with leading zeros")
-        << hex << QJsonObject{{"form", "hex"}, {"case", "upper"}, {"width", 12}} << delivered << bothDelivered
+        << hex << QJsonObject{{"form", "hex"}, {"case", "upper"}, {"width", 12}} << delivered << 1 << bothDelivered
         << bothDeliveredStates << bothDeliveredWords;
-    QTest::newRow("ids in TLVs") << hex << decimal << QJsonObject{{"stat", "DELIVRD"}, {"tlvs", true}}
+    QTest::newRow("ids in TLVs") << hex << decimal << QJsonObject{{"stat", "DELIVRD"}, {"tlvs", true}} << 1
                                  << bothDelivered << bothDeliveredStates << bothDeliveredWords;
     QTest::newRow("undeliverable and expired")
-        << hex << hex << QJsonObject{{"by_submit", QJsonObject{{"1", "UNDELIV"}, {"2", "EXPIRED"}}}, {"err", "042"}}
+        << hex << hex << QJsonObject{{"by_submit", QJsonObject{{"1", "UNDELIV"}, {"2", "EXPIRED"}}}, {"err", "042"}} << 1
         << Sends{{1, 1}, {2, 1}, {3, 2}} << States{{1, Undelivered}, {2, Undelivered}, {3, Refused}}
         << Words{{1, "UNDELIV err:042"}, {2, "EXPIRED err:042"}};
     QTest::newRow("rejected, and still on its way")
-        << hex << hex << QJsonObject{{"by_submit", QJsonObject{{"1", "REJECTD"}, {"2", "ENROUTE"}}}}
+        << hex << hex << QJsonObject{{"by_submit", QJsonObject{{"1", "REJECTD"}, {"2", "ENROUTE"}}}} << 1
         << Sends{{1, 1}, {2, 1}, {3, 2}} << States{{1, Undelivered}, {2, Accepted}, {3, Refused}}
         << Words{{1, "REJECTD err:001"}};
+    // One part at a time, each answered after a while: the first part's receipt comes before
+    // the second part is even sent, with no outcome to go with it.
+    QTest::newRow("two parts, the first reported before the second is answered")
+        << hex << decimal << delivered << 2 << bothDelivered << bothDeliveredStates << bothDeliveredWords;
   }
   void receiptsDuringTheRun() {
     QFETCH(QJsonObject, messageId);
     QFETCH(QJsonObject, receiptId);
     QFETCH(QJsonObject, receipts);
+    QFETCH(int, parts);
     QFETCH(Sends, sends);
     QFETCH(States, states);
     QFETCH(Words, words);
@@ -192,14 +198,18 @@ private slots:
     scenario["message_id"] = messageId;
     scenario["receipt_id"] = receiptId;
     scenario["receipts"] = receipts;
-    scenario["submit_status"] = QJsonObject{{"3", "ESME_RINVDSTADR"}};
+    // The third recipient's first part is refused.
+    scenario["submit_status"] = QJsonObject{{QString::number(2 * parts + 1), "ESME_RINVDSTADR"}};
+    // Slower than the run's longest wait for the SMSC: the wait ends between the parts.
+    if (parts > 1)
+      scenario["response_delay_ms"] = 600;
     LocalSmsc smsc(scenario);
     DispatchDatabase data;
     data.addGroup(1);
     data.addContacts(1, 1, 3);
-    useAccount(data, smsc, true);
+    useAccount(data, smsc, true, parts > 1 ? 1 : 10);
     RecordingWindow window;
-    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
+    window.inputs = runInputs(data.db, parts > 1 ? QString(200, u'a') : QStringLiteral("Hi"), dispatch_channel::Smpp);
     DispatchRun run(data.db, window); // no receipt watch: only the run can settle them
     run.perform();
     for (const QJsonObject &submit : smsc.received(QStringLiteral("submit_sm")))
