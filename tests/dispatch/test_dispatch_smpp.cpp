@@ -244,6 +244,12 @@ private slots:
     QCOMPARE(itemStates(data.db, run.lastRun()),
              (States{{1, Delivered}, {2, Undelivered}, {3, Delivered}, {4, Delivered}}));
     QCOMPARE(receiptWords(data.db, run.lastRun()).value(2), QStringLiteral("UNDELIV err:001"));
+    // What the runs page lists: the ids of the parts, the receipt's words.
+    const QList<JournalItem> items = JournalQuery(data.db).items(run.lastRun());
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items[1].receipt, QStringLiteral("UNDELIV err:001"));
+    QCOMPARE(items[3].smppIds.split(QLatin1Char(',')).size(), 2);
+    QVERIFY(items[3].messageId.isNull());
     QCOMPARE(smsc.received(QStringLiteral("deliver_sm_resp")).size(), 5);
     QVERIFY(smsc.waitForCount(QStringLiteral("unbind"), 1));
   }

@@ -65,7 +65,8 @@ RunSummary JournalQuery::summary(qint32 runId) {
 
 QList<JournalItem> JournalQuery::itemsWhere(qint32 runId, const QString &condition) {
   Transaction transaction(db_, Transaction::Ending::Commit);
-  Query q(transaction, QStringLiteral("SELECT J.CONTACTID, J.PHONE, J.STATE, J.FERROR, J.IDMESSAGE, J.PARTS, J.STAMP "
+  Query q(transaction, QStringLiteral("SELECT J.CONTACTID, J.PHONE, J.STATE, J.FERROR, J.IDMESSAGE, J.PARTS, J.STAMP, "
+                                      "J.SMPPIDS, J.RECEIPT "
                                       "FROM DISPATCH_ITEMS J WHERE J.RUNID = :RUNID%1 ORDER BY J.CONTACTID")
                            .arg(condition));
   q.setParam(QStringLiteral("RUNID"), runId);
@@ -73,7 +74,8 @@ QList<JournalItem> JournalQuery::itemsWhere(qint32 runId, const QString &conditi
   QList<JournalItem> items;
   while (q.fetch())
     items.append({q.value(0).toInt(), q.value(1).toString(), ItemState(q.value(2).toInt()), q.value(3).toInt(),
-                  q.value(4), q.value(5).toInt(), q.value(6).toDateTime()});
+                  q.value(4), q.value(5).toInt(), q.value(6).toDateTime(), q.value(7).toString(),
+                  q.value(8).toString()});
   return items;
 }
 

@@ -28,6 +28,8 @@ struct JournalItem {
   QVariant messageId;
   qint32 parts = 0;
   QDateTime stamp;
+  QString smppIds; // the SMSC's ids of the parts ("5a1f,5a20"), SMPP only
+  QString receipt; // the SMSC's receipt that settled it ("UNDELIV err:001"), SMPP only
 };
 
 class JournalQuery {

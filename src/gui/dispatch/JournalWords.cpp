@@ -21,6 +21,15 @@ QString itemState(journal::ItemState state) {
   return at(words, int(state));
 }
 
+QString itemStateOf(const JournalItem &item) {
+  const QString state = itemState(item.state);
+  return item.receipt.isEmpty() ? state : QStringLiteral("%1 (%2)").arg(state, item.receipt);
+}
+
+QString messageOf(const JournalItem &item) {
+  return item.messageId.isNull() ? item.smppIds : item.messageId.toString();
+}
+
 QString channel(int index) {
   static const QStringList words{"шлюз", "модем", "SMPP"};
   return at(words, index);

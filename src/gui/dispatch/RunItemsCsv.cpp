@@ -19,8 +19,8 @@ void write(const QList<JournalItem> &items, const QString &path) {
   };
   QString text = line({"CONTACT", "PHONE", "STATE", "FERROR", "IDMESSAGE", "PARTS", "TIME"});
   for (const JournalItem &item : items)
-    text += line({QString::number(item.contactId), item.phone, journal_words::itemState(item.state),
-                  QString::number(item.error), item.messageId.isNull() ? QString() : item.messageId.toString(),
+    text += line({QString::number(item.contactId), item.phone, journal_words::itemStateOf(item),
+                  QString::number(item.error), journal_words::messageOf(item),
                   QString::number(item.parts), item.stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
   QSaveFile file(path);
   const QByteArray bytes = cp1251::encode(text);

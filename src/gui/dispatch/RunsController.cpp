@@ -99,8 +99,8 @@ void RunsController::showItems() {
   const QList<JournalItem> all = JournalQuery(db_).items(run);
   for (const JournalItem &i : all.mid(0, ShownItems))
     rows << new QTreeWidgetItem(QStringList{
-        QString::number(i.contactId), i.phone, journal_words::itemState(i.state), QString::number(i.error),
-        i.messageId.isNull() ? QString() : i.messageId.toString(), QString::number(i.parts), stamp(i.stamp)});
+        QString::number(i.contactId), i.phone, journal_words::itemStateOf(i), QString::number(i.error),
+        journal_words::messageOf(i), QString::number(i.parts), stamp(i.stamp)});
   if (all.size() > ShownItems)
     rows << new QTreeWidgetItem(QStringList{QString(), QStringLiteral("+%1").arg(all.size() - ShownItems)});
   items.addTopLevelItems(rows);
