@@ -324,6 +324,34 @@ private slots:
     QCOMPARE(smsc.received(QStringLiteral("bind_transceiver")).size(), 2);
   }
 
+  // The refresh pressed while a run's session waits for receipts: the watch gives the account
+  // up, and the refresh's own session gets the receipts.
+  void refreshEndsTheWatch() {
+    QJsonObject scenario = account();
+    scenario["receipts"] = QJsonObject{{"delay_ms", 2000}};
+    LocalSmsc smsc(scenario);
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addContacts(1, 1, 2);
+    useAccount(data, smsc, true);
+    RecordingWindow window;
+    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
+    ReceiptWatch watch;
+    DispatchRun run(data.db, window);
+    run.setReceiptWatch(&watch);
+    run.perform();
+    QVERIFY(watch.watching());
+    TRefreshThread refresh(&data.db);
+    refresh.setReceiptWatch(&watch);
+    QSignalSpy finished(&refresh, &Worker::jobFinished);
+    QVERIFY(refresh.wake());
+    QVERIFY(finished.wait(30000));
+    QVERIFY(!watch.watching());
+    QCOMPARE(refresh.lastOutcome().marked, 2);
+    QCOMPARE(sendsOf(data, {1, 2}), (Sends{{1, 3}, {2, 3}}));
+    QCOMPARE(smsc.received(QStringLiteral("bind_transceiver")).size(), 2);
+  }
+
   // The SMSC drops the connection as the third message comes and refuses every bind after:
   // that recipient may have got it (unknown, never sent again), the run ends with the rest
   // waiting; continuing the run (through an SMSC that binds again) sends them, each once.
