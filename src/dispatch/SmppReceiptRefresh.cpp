@@ -39,6 +39,10 @@ DeliveryRefresh::Outcome SmppReceiptRefresh::run() {
   DeliveryRefresh::Outcome outcome;
   Transaction transaction(connection_, Transaction::Ending::Commit);
   try {
+    SmppSettings settings = readSmppSettings(connection_);
+    // An account that asks for no receipts has none waiting at the SMSC.
+    if (!settings.reports)
+      return outcome;
     smpp::ReceiptMatcher matcher;
     QHash<qint32, QVariant> runOf; // contact -> the run of its message
     {
@@ -54,7 +58,6 @@ DeliveryRefresh::Outcome SmppReceiptRefresh::run() {
     outcome.asked = int(runOf.size());
     if (matcher.empty() || !channels_)
       return outcome;
-    SmppSettings settings = readSmppSettings(connection_);
     // Held receipts come only to a session that may receive.
     settings.bind = SmppSettings::Bind::Transceiver;
     if (beforeBind_)

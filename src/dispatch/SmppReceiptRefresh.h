@@ -36,7 +36,8 @@ public:
   void setQuietTime(std::chrono::milliseconds quiet) { quiet_ = quiet; }
 
   // asked counts the recipients awaiting receipts, marked those delivered; a bind that fails
-  // counts every one of them as a failed call. Nothing is bound when none awaits receipts.
+  // counts every one of them as a failed call. Nothing is bound when none awaits receipts, or
+  // when the account asks for none (SMPPREPORTS).
   // A database error ends the pass, keeping what was committed.
   DeliveryRefresh::Outcome run();
 

@@ -309,6 +309,13 @@ private slots:
     TRefreshThread refresh(&restarted);
     refresh.setReceiptWatch(&unrelated);
     QSignalSpy finished(&refresh, &Worker::jobFinished);
+    // An account that asks for no receipts is not bound for them.
+    ContactTable(restarted).execute(QStringLiteral("UPDATE RB_OPTIONS SET SMPPREPORTS = 0"), {});
+    QVERIFY(refresh.wake());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(refresh.lastOutcome().asked, 0);
+    QCOMPARE(smsc.received(QStringLiteral("bind_transceiver")).size(), 1);
+    ContactTable(restarted).execute(QStringLiteral("UPDATE RB_OPTIONS SET SMPPREPORTS = 1"), {});
     QVERIFY(refresh.wake());
     QVERIFY(finished.wait(30000));
     const DeliveryRefresh::Outcome outcome = refresh.lastOutcome();
