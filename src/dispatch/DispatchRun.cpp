@@ -212,7 +212,8 @@ std::unique_ptr<DispatchChannel> DispatchRun::channelFor(int index, const SmppSe
 }
 
 void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
-  const SmppSettings smpp = plan.run.channel == dispatch_channel::Smpp ? readSmppSettings(db_) : SmppSettings();
+  const SmppSettings smpp =
+      plan.run.channel == dispatch_channel::Smpp ? readSmppSettings(db_) : SmppSettings();
   std::unique_ptr<DispatchChannel> channel = channelFor(plan.run.channel, smpp);
   const QList<int> ports = inputs.modemPorts();
   // Several modems: each its own link, the recipients spread over them.

@@ -3,9 +3,9 @@
 #include "compose/MessageStream.h"
 #include "dispatch/RecipientNumbers.h"
 #include "dispatch/ResultLine.h"
+#include "dispatch/SmppReceipts.h"
 #include "dispatch/StopSignal.h"
 #include "dispatch/journal/RunRecorder.h"
-#include "dispatch/SmppReceipts.h"
 
 #include <algorithm>
 

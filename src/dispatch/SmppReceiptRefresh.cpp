@@ -28,9 +28,10 @@ const QString selectPending =
                    "ORDER BY I.RUNID, I.CONTACTID")
         .arg(int(ItemState::Accepted));
 const QString markContact = QStringLiteral("UPDATE CONTACTS\nSET SEND = 3\nWHERE ID = :ID AND SEND = 1");
-const QString markItem = QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, STAMP = :STAMP, RECEIPT = :RECEIPT\n"
-                                        "WHERE RUNID = :RUNID AND CONTACTID = :ID AND STATE = %1")
-                             .arg(int(ItemState::Accepted));
+const QString markItem =
+    QStringLiteral("UPDATE DISPATCH_ITEMS\nSET STATE = :STATE, STAMP = :STAMP, RECEIPT = :RECEIPT\n"
+                   "WHERE RUNID = :RUNID AND CONTACTID = :ID AND STATE = %1")
+        .arg(int(ItemState::Accepted));
 
 } // namespace
 
@@ -86,8 +87,8 @@ DeliveryRefresh::Outcome SmppReceiptRefresh::run() {
       const auto quietLeft = lastNews + quiet_ - Steady::now();
       if (quietLeft <= Steady::duration::zero())
         break;
-      channel->collect(std::min(std::chrono::ceil<std::chrono::milliseconds>(quietLeft),
-                                std::chrono::milliseconds(200)));
+      channel->collect(
+          std::min(std::chrono::ceil<std::chrono::milliseconds>(quietLeft), std::chrono::milliseconds(200)));
       const QList<DeliveryReceipt> receipts = channel->takeReceipts();
       if (!receipts.isEmpty())
         lastNews = Steady::now();

@@ -9,7 +9,8 @@ namespace smpp_receipts {
 QString words(const DeliveryReceipt &receipt) {
   QString text = receipt.stat;
   // "err:000" says there was none.
-  const bool noError = std::all_of(receipt.error.cbegin(), receipt.error.cend(), [](QChar c) { return c == u'0'; });
+  const bool noError =
+      std::all_of(receipt.error.cbegin(), receipt.error.cend(), [](QChar c) { return c == u'0'; });
   if (!noError)
     text += QStringLiteral(" err:") + receipt.error;
   return text;

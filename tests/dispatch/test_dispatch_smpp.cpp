@@ -74,7 +74,8 @@ QMap<QString, QString> idsByDestination(LocalSmsc &smsc) {
   QMap<QString, QStringList> ids;
   for (const QJsonObject &submit : smsc.received(QStringLiteral("submit_sm")))
     if (submit.contains(QStringLiteral("message_id")))
-      ids[submit.value(QStringLiteral("destination_addr")).toString()] << submit.value(QStringLiteral("message_id")).toString();
+      ids[submit.value(QStringLiteral("destination_addr")).toString()]
+          << submit.value(QStringLiteral("message_id")).toString();
   QMap<QString, QString> joined;
   for (auto it = ids.cbegin(); it != ids.cend(); ++it)
     joined.insert(it.key(), it.value().join(QLatin1Char(',')));
@@ -168,12 +169,13 @@ private slots:
     QTest::newRow("decimal answers, hex receipts")
         << decimal << hex << delivered << 1 << bothDelivered << bothDeliveredStates << bothDeliveredWords;
     QTest::newRow("upper-case hex with leading zeros")
-        << hex << QJsonObject{{"form", "hex"}, {"case", "upper"}, {"width", 12}} << delivered << 1 << bothDelivered
-        << bothDeliveredStates << bothDeliveredWords;
+        << hex << QJsonObject{{"form", "hex"}, {"case", "upper"}, {"width", 12}} << delivered << 1
+        << bothDelivered << bothDeliveredStates << bothDeliveredWords;
     QTest::newRow("ids in TLVs") << hex << decimal << QJsonObject{{"stat", "DELIVRD"}, {"tlvs", true}} << 1
                                  << bothDelivered << bothDeliveredStates << bothDeliveredWords;
     QTest::newRow("undeliverable and expired")
-        << hex << hex << QJsonObject{{"by_submit", QJsonObject{{"1", "UNDELIV"}, {"2", "EXPIRED"}}}, {"err", "042"}} << 1
+        << hex << hex
+        << QJsonObject{{"by_submit", QJsonObject{{"1", "UNDELIV"}, {"2", "EXPIRED"}}}, {"err", "042"}} << 1
         << Sends{{1, 1}, {2, 1}, {3, 2}} << States{{1, Undelivered}, {2, Undelivered}, {3, Refused}}
         << Words{{1, "UNDELIV err:042"}, {2, "EXPIRED err:042"}};
     QTest::newRow("rejected, and still on its way")
@@ -209,7 +211,8 @@ private slots:
     data.addContacts(1, 1, 3);
     useAccount(data, smsc, true, parts > 1 ? 1 : 10);
     RecordingWindow window;
-    window.inputs = runInputs(data.db, parts > 1 ? QString(200, u'a') : QStringLiteral("Hi"), dispatch_channel::Smpp);
+    window.inputs =
+        runInputs(data.db, parts > 1 ? QString(200, u'a') : QStringLiteral("Hi"), dispatch_channel::Smpp);
     DispatchRun run(data.db, window); // no receipt watch: only the run can settle them
     run.perform();
     for (const QJsonObject &submit : smsc.received(QStringLiteral("submit_sm")))
@@ -223,7 +226,8 @@ private slots:
   // keeps the session; once every part has its receipt the watch unbinds.
   void receiptsAfterTheRunReachTheRows() {
     QJsonObject scenario = account();
-    scenario["receipts"] = QJsonObject{{"delay_ms", 1500}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(2), "UNDELIV"}}}};
+    scenario["receipts"] = QJsonObject{
+        {"delay_ms", 1500}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(2), "UNDELIV"}}}};
     LocalSmsc smsc(scenario);
     DispatchDatabase data;
     data.addGroup(1);
@@ -282,7 +286,8 @@ private slots:
   // holds the account first.
   void refreshCollectsHeldReceiptsAfterARestart() {
     QJsonObject scenario = account();
-    scenario["receipts"] = QJsonObject{{"delay_ms", 500}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(3), "EXPIRED"}}}};
+    scenario["receipts"] = QJsonObject{
+        {"delay_ms", 500}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(3), "EXPIRED"}}}};
     scenario["message_id"] = QJsonObject{{"form", "decimal"}, {"width", 10}};
     scenario["receipt_id"] = QJsonObject{{"form", "hex"}, {"case", "upper"}};
     scenario["first_id"] = 300;
@@ -385,15 +390,17 @@ private slots:
     const int runId = run.lastRun();
     QVERIFY(!window.end()->channelLost.isEmpty());
     QCOMPARE(runState(data.db, runId), int(journal::RunState::Failed));
-    QCOMPARE(itemStates(data.db, runId), (States{{1, Accepted}, {2, Accepted}, {3, Unknown}, {4, 0}, {5, 0}, {6, 0}}));
+    QCOMPARE(itemStates(data.db, runId),
+             (States{{1, Accepted}, {2, Accepted}, {3, Unknown}, {4, 0}, {5, 0}, {6, 0}}));
 
     LocalSmsc binding(account());
     useAccount(data, binding, false, 1);
     run.setRequest({RunRequest::Kind::Continue, runId, journal::UnknownChoice::Leave});
     run.perform();
     QCOMPARE(runState(data.db, runId), int(journal::RunState::Finished));
-    QCOMPARE(itemStates(data.db, runId),
-             (States{{1, Accepted}, {2, Accepted}, {3, Unknown}, {4, Accepted}, {5, Accepted}, {6, Accepted}}));
+    QCOMPARE(
+        itemStates(data.db, runId),
+        (States{{1, Accepted}, {2, Accepted}, {3, Unknown}, {4, Accepted}, {5, Accepted}, {6, Accepted}}));
     QMap<QString, int> submits = submitsByDestination(dropping);
     const QMap<QString, int> continued = submitsByDestination(binding);
     for (auto it = continued.cbegin(); it != continued.cend(); ++it)
@@ -420,8 +427,8 @@ private slots:
     QCOMPARE(outcome.parts, 2);
     const LocalSmsc::Records submits = smsc.received(QStringLiteral("submit_sm"));
     QCOMPARE(submits.size(), 2);
-    QCOMPARE(outcome.messageIds,
-             QStringList({submits[0].value("message_id").toString(), submits[1].value("message_id").toString()}));
+    QCOMPARE(outcome.messageIds, QStringList({submits[0].value("message_id").toString(),
+                                              submits[1].value("message_id").toString()}));
     QCOMPARE(submits[1].value("udh").toObject().value("total").toInt(), 2);
     QCOMPARE(submits[0].value("destination_addr").toString(), request.phone);
     QVERIFY(smsc.waitForCount(QStringLiteral("unbind"), 1));
