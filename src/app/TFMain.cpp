@@ -14,6 +14,7 @@
 #include "common/LangConstants.h"
 #include "compose/CurrentLanguage.h"
 #include "data/TDModule.h"
+#include "dispatch/ContactListReopen.h"
 #include "dispatch/TRefreshThread.h"
 #include "dispatch/TSmsThread.h"
 #include "gui/about/AboutPage.h"
@@ -280,6 +281,23 @@ void TFMain::FormCreate() {
     return gsm->statusReports() ? QList<int>{gsm->selectedPortNumber()} + gsm->morePortNumbers()
                                 : QList<int>();
   });
+  // Receipts the dispatch worker's watch records after a run show in the contact list and
+  // the journal's lists as they come.
+  if (data_) {
+    auto *reopen = new ContactListReopen(data_->IBContacts, this);
+    SmsThread->receiptWatch().setOnSettled([this, reopen, runs = QPointer<RunsController>(runs)] {
+      QMetaObject::invokeMethod(
+          reopen,
+          [this, reopen, runs] {
+            runGuarded(dialogs_, [&] {
+              reopen->request();
+              if (runs)
+                runs->reload(runs->chosenRun());
+            });
+          },
+          Qt::QueuedConnection);
+    });
+  }
   // The delivered ones show in the journal's lists too.
   if (runs)
     connectGuarded(dialogs_, refresh, &RefreshController::refreshed, runs,

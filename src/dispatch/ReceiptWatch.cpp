@@ -14,6 +14,11 @@ void ReceiptWatch::setLimit(std::chrono::milliseconds limit) {
   limit_ = limit;
 }
 
+void ReceiptWatch::setOnSettled(std::function<void()> onSettled) {
+  std::lock_guard lock(mutex_);
+  onSettled_ = std::move(onSettled);
+}
+
 void ReceiptWatch::watch(Attachment &db, std::unique_ptr<DispatchChannel> channel, qint32 run,
                          smpp::ReceiptMatcher awaited) {
   std::lock_guard control(control_);
@@ -22,8 +27,8 @@ void ReceiptWatch::watch(Attachment &db, std::unique_ptr<DispatchChannel> channe
   channel_ = std::move(channel);
   watching_ = true;
   thread_ = std::jthread([this, &db, &channel = *channel_, run, awaited = std::move(awaited),
-                          limit = limit_](std::stop_token stop) mutable {
-    loop(stop, db, channel, run, std::move(awaited), limit);
+                          limit = limit_, onSettled = onSettled_](std::stop_token stop) mutable {
+    loop(stop, db, channel, run, std::move(awaited), limit, onSettled);
   });
 }
 
@@ -62,7 +67,8 @@ bool ReceiptWatch::waitEnded(std::chrono::milliseconds timeout) const {
 }
 
 void ReceiptWatch::loop(std::stop_token stop, Attachment &db, DispatchChannel &channel, qint32 run,
-                        smpp::ReceiptMatcher awaited, std::chrono::milliseconds limit) {
+                        smpp::ReceiptMatcher awaited, std::chrono::milliseconds limit,
+                        const std::function<void()> &onSettled) {
   // A stop wakes the wait on the SMSC at once.
   const std::stop_callback wake(stop, [&channel] { channel.interrupt(); });
   const auto until = std::chrono::steady_clock::now() + limit;
@@ -78,8 +84,11 @@ void ReceiptWatch::loop(std::stop_token stop, Attachment &db, DispatchChannel &c
       bool settled = false;
       for (const DeliveryReceipt &receipt : channel.takeReceipts())
         settled = smpp_receipts::settle(awaited, receipt, recorder, QDateTime::currentDateTime()) || settled;
-      if (settled)
+      if (settled) {
         recorder.commit();
+        if (onSettled)
+          onSettled();
+      }
     }
   } catch (...) {
     // The rows keep "sent": the refresh collects their receipts later.

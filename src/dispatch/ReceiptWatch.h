@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,9 @@ public:
 
   // How long the next watches last at most.
   void setLimit(std::chrono::milliseconds limit);
+  // Called on the watch's thread each time recipients it settled are committed (the window
+  // shows the rows anew); set before the first watch.
+  void setOnSettled(std::function<void()> onSettled);
 
   // Ends the watch going on, if any, and watches run's awaited receipts on channel, which is
   // open and bound. Recorded on db, on a transaction of the watch's own.
@@ -47,13 +51,14 @@ private:
   // stop() without its lock.
   void end();
   void loop(std::stop_token stop, Attachment &db, DispatchChannel &channel, qint32 run,
-            smpp::ReceiptMatcher awaited, std::chrono::milliseconds limit);
+            smpp::ReceiptMatcher awaited, std::chrono::milliseconds limit, const std::function<void()> &onSettled);
 
   std::mutex control_; // one watch() or stop() at a time
   mutable std::mutex mutex_;
   mutable std::condition_variable ended_;
   bool watching_ = false;
   std::chrono::milliseconds limit_ = defaultLimit;
+  std::function<void()> onSettled_;
   std::unique_ptr<DispatchChannel> channel_; // kept until the thread is joined
   std::jthread thread_;
 };

@@ -237,6 +237,8 @@ private slots:
     RecordingWindow window;
     window.inputs = runInputs(data.db, QStringLiteral("[NAM][NAM][NAM][NAM]"), dispatch_channel::Smpp);
     ReceiptWatch watch;
+    std::atomic<int> shown{0}; // the window is told each time
+    watch.setOnSettled([&shown] { ++shown; });
     DispatchRun run(data.db, window);
     run.setReceiptWatch(&watch);
     run.perform();
@@ -248,6 +250,7 @@ private slots:
     QCOMPARE(itemStates(data.db, run.lastRun()),
              (States{{1, Delivered}, {2, Undelivered}, {3, Delivered}, {4, Delivered}}));
     QCOMPARE(receiptWords(data.db, run.lastRun()).value(2), QStringLiteral("UNDELIV err:001"));
+    QVERIFY(shown > 0);
     // What the runs page lists: the ids of the parts, the receipt's words.
     const QList<JournalItem> items = JournalQuery(data.db).items(run.lastRun());
     QCOMPARE(items.size(), 4);
