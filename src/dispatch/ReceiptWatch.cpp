@@ -26,8 +26,8 @@ void ReceiptWatch::watch(Attachment &db, std::unique_ptr<DispatchChannel> channe
   std::lock_guard lock(mutex_);
   channel_ = std::move(channel);
   watching_ = true;
-  thread_ = std::jthread([this, &db, &channel = *channel_, run, awaited = std::move(awaited),
-                          limit = limit_, onSettled = onSettled_](std::stop_token stop) mutable {
+  thread_ = std::jthread([this, &db, &channel = *channel_, run, awaited = std::move(awaited), limit = limit_,
+                          onSettled = onSettled_](std::stop_token stop) mutable {
     loop(stop, db, channel, run, std::move(awaited), limit, onSettled);
   });
 }

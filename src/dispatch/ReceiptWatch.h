@@ -51,7 +51,8 @@ private:
   // stop() without its lock.
   void end();
   void loop(std::stop_token stop, Attachment &db, DispatchChannel &channel, qint32 run,
-            smpp::ReceiptMatcher awaited, std::chrono::milliseconds limit, const std::function<void()> &onSettled);
+            smpp::ReceiptMatcher awaited, std::chrono::milliseconds limit,
+            const std::function<void()> &onSettled);
 
   std::mutex control_; // one watch() or stop() at a time
   mutable std::mutex mutex_;
