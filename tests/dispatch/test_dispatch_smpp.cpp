@@ -227,7 +227,7 @@ private slots:
   void receiptsAfterTheRunReachTheRows() {
     QJsonObject scenario = account();
     scenario["receipts"] = QJsonObject{
-        {"delay_ms", 1500}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(2), "UNDELIV"}}}};
+        {"delay_ms", 4000}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(2), "UNDELIV"}}}};
     LocalSmsc smsc(scenario);
     DispatchDatabase data;
     data.addGroup(1);
@@ -290,7 +290,7 @@ private slots:
   void refreshCollectsHeldReceiptsAfterARestart() {
     QJsonObject scenario = account();
     scenario["receipts"] = QJsonObject{
-        {"delay_ms", 500}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(3), "EXPIRED"}}}};
+        {"delay_ms", 3000}, {"by_destination", QJsonObject{{DispatchDatabase::phoneOf(3), "EXPIRED"}}}};
     scenario["message_id"] = QJsonObject{{"form", "decimal"}, {"width", 10}};
     scenario["receipt_id"] = QJsonObject{{"form", "hex"}, {"case", "upper"}};
     scenario["first_id"] = 300;
@@ -343,7 +343,7 @@ private slots:
   // up, and the refresh's own session gets the receipts.
   void refreshEndsTheWatch() {
     QJsonObject scenario = account();
-    scenario["receipts"] = QJsonObject{{"delay_ms", 2000}};
+    scenario["receipts"] = QJsonObject{{"delay_ms", 4000}};
     LocalSmsc smsc(scenario);
     DispatchDatabase data;
     data.addGroup(1);
