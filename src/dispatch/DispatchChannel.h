@@ -78,4 +78,7 @@ public:
   virtual QList<StatusReport> takeStatusReports() { return {}; }
   // The delivery receipts the SMSC pushed since the last call (SMPP only).
   virtual QList<DeliveryReceipt> takeReceipts() { return {}; }
+  // The link is gone for good and nothing more can come over it (the SMPP session could not
+  // be made again).
+  virtual bool lost() const { return false; }
 };

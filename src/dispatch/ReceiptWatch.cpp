@@ -89,6 +89,8 @@ void ReceiptWatch::loop(std::stop_token stop, Attachment &db, DispatchChannel &c
         if (onSettled)
           onSettled();
       }
+      if (channel.lost())
+        break; // the SMSC keeps the rest for the refresh
     }
   } catch (...) {
     // The rows keep "sent": the refresh collects their receipts later.

@@ -37,6 +37,7 @@ public:
   AbandonedMessages abandon() override;
   void close() override;
   QList<DeliveryReceipt> takeReceipts() override;
+  bool lost() const override { return !linkLost_.isEmpty(); }
 
 private:
   struct Recipient {

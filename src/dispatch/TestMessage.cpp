@@ -101,6 +101,7 @@ TestMessage::SmppOutcome TestMessage::sendBySmpp(const SmppRequest &request, con
   try {
     bindError = channel->open(0, QString());
   } catch (const AppError &e) {
+    endIfStopped(stop); // a stop cut the bind short: nothing is wrong with the account
     throw TestMessageError(texts.smppBind + QStringLiteral("\r\n") + e.text());
   }
   endIfStopped(stop);

@@ -284,6 +284,34 @@ private slots:
     QVERIFY(smsc.waitForCount(QStringLiteral("unbind"), 1));
   }
 
+  // An SMSC gone for good ends the watch: the rows stay sent for the refresh.
+  void aLostSmscEndsTheWatch() {
+    QJsonObject scenario = account();
+    scenario["receipts"] = QJsonObject{{"delay_ms", 60000}};
+    auto smsc = std::make_unique<LocalSmsc>(scenario);
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addContacts(1, 1, 2);
+    useAccount(data, *smsc, true);
+    RecordingWindow window;
+    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
+    DispatchChannels channels = DispatchChannels::standard();
+    channels.smpp = [](const SmppSettings &settings) {
+      SmppSessionTimings quick;
+      quick.reconnect = {std::chrono::milliseconds(50), std::chrono::milliseconds(50)};
+      return std::make_unique<SmppChannel>(settings, quick);
+    };
+    ReceiptWatch watch;
+    DispatchRun run(data.db, window, channels);
+    run.setReceiptWatch(&watch);
+    run.perform();
+    QCOMPARE(window.counts().accepted, 2);
+    QVERIFY(watch.watching());
+    smsc.reset();
+    QVERIFY(watch.waitEnded(std::chrono::seconds(30)));
+    QCOMPARE(sendsOf(data, {1, 2}), (Sends{{1, 1}, {2, 1}}));
+  }
+
   // The receipts the SMSC kept while no session was bound are collected by the refresh of a
   // program started anew, and matched to the journal's ids; the refresh ends the watch that
   // holds the account first.

@@ -38,13 +38,13 @@ private slots:
   void acceptsEveryMessage() {
     QCOMPARE(proxy()->SendSMS("shop", "pw", "+79001234501", QStringLiteral(u"Привет, Анна & Co")),
              (ArrayOfInt{1, 0, 1}));
-    QCOMPARE(proxy()->SendSMS("shop", "pw", "79001234502", QString(300, QLatin1Char('a'))),
-             (ArrayOfInt{2, 0, 3}));
+    QCOMPARE(proxy()->SendSMS("shop", "pw", "79001234502", QString(306, QLatin1Char('a'))),
+             (ArrayOfInt{2, 0, 2})); // joined: two parts of 153 septets
     QCOMPARE(printed_.value(0),
              QStringLiteral(u"SendSMS #1 to +79001234501 (login \"shop\", 1 part(s)): Привет, "
                             u"Анна & Co"));
     QVERIFY(printed_.value(1).startsWith(
-        QStringLiteral("SendSMS #2 to 79001234502 (login \"shop\", 3 part(s)): ")));
+        QStringLiteral("SendSMS #2 to 79001234502 (login \"shop\", 2 part(s)): aaa")));
   }
 
   void deliveredAfterTheDelay() {

@@ -13,6 +13,9 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QString peerFolder() {
@@ -80,6 +83,13 @@ LocalSmsc::LocalSmsc(const QJsonObject &scenario) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("NODE_PATH"), nodeModules());
   process_.setProcessEnvironment(environment);
+  // The peer must not keep the test's files open after it: an embedded database held by it
+  // stays locked for any other process.
+  process_.setChildProcessModifier([] {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+      for (int fd = 3; fd < 4096; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  });
   // --watch-stdin: the peer ends with the test process even when this destructor never runs.
   process_.start(nodeProgram(), {peerScript(), QStringLiteral("--scenario"), scenarioPath,
                                  QStringLiteral("--record"), recordPath(), QStringLiteral("--port"),

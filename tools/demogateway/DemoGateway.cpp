@@ -1,7 +1,6 @@
 #include "DemoGateway.h"
 
-#include "gsm/GsmAlphabet.h"
-#include "gsm/SmsSplit.h"
+#include "gsm/SmsParts.h"
 
 #include <QXmlStreamReader>
 
@@ -67,9 +66,9 @@ Call readCall(const QByteArray &body) {
   return call;
 }
 
+// A gateway joins the parts of a long text on the phone, as the program counts them for it.
 int partsOf(const QString &text) {
-  const bool sevenBit = gsm_alphabet::isGsmText(text);
-  return sms_split::fitsOneMessage(text, sevenBit) ? 1 : int(sms_split::slices(text, sevenBit).size());
+  return sms_parts::count(text, LongTextMode::Joined);
 }
 
 } // namespace

@@ -116,6 +116,8 @@ void GsmSubPage::storeChoice(DataSet &options, const QString &field, const QVari
       options.edit();
     options.setValue(field, value);
     options.post();
+    // brisklane-send and the runs read the choice on transactions of their own.
+    options.transaction().commitRetaining();
   } catch (...) {
     try {
       options.cancel();

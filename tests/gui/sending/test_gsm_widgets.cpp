@@ -233,6 +233,10 @@ void TestGsmWidgets::longTextChoiceIsStored() {
     QCOMPARE(page.longTextMode(), LongTextMode::Joined);
     QCOMPARE(module.IBOptions.value("LONGTEXTS").toInt(), 1);
     QCOMPARE(module.IBOptions.state(), DataSet::State::Browse);
+    // Committed at once: brisklane-send and the runs read it on connections of their own.
+    TDModule other;
+    other.openAt(db.path());
+    QCOMPARE(other.IBOptions.value("LONGTEXTS").toInt(), 1);
   }
   // Read back from the database by a module opened afresh.
   TDModule module;
@@ -259,6 +263,9 @@ void TestGsmWidgets::reportChoiceIsStored() {
     QVERIFY(page.statusReports());
     QCOMPARE(module.IBOptions.value("GSMREPORTS").toInt(), 1);
     QCOMPARE(module.IBOptions.state(), DataSet::State::Browse);
+    TDModule other;
+    other.openAt(db.path());
+    QCOMPARE(other.IBOptions.value("GSMREPORTS").toInt(), 1);
   }
   TDModule module;
   module.openAt(db.path());
