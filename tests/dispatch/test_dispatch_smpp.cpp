@@ -12,6 +12,7 @@
 #include "dispatch/TestMessage.h"
 #include "dispatch/journal/JournalQuery.h"
 #include "support/LocalSmsc.h"
+#include "support/SmppTestAccount.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -31,7 +32,18 @@ using Sends = QMap<int, int>;     // SEND by contact
 using Words = QMap<int, QString>; // RECEIPT by contact
 
 QJsonObject account() {
-  return {{"accounts", QJsonArray{QJsonObject{{"system_id", "brisk"}, {"password", "secret"}}}}};
+  return smpp_test::withAccount();
+}
+
+// The standard channels, with an SMPP session that gives up reconnecting after two quick tries.
+DispatchChannels quickToGiveUp() {
+  DispatchChannels channels = DispatchChannels::standard();
+  channels.smpp = [](const SmppSettings &settings) {
+    SmppSessionTimings quick;
+    quick.reconnect = {std::chrono::milliseconds(50), std::chrono::milliseconds(50)};
+    return std::make_unique<SmppChannel>(settings, quick);
+  };
+  return channels;
 }
 
 // The options row names the local SMSC's account.
@@ -295,12 +307,7 @@ private slots:
     useAccount(data, *smsc, true);
     RecordingWindow window;
     window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
-    DispatchChannels channels = DispatchChannels::standard();
-    channels.smpp = [](const SmppSettings &settings) {
-      SmppSessionTimings quick;
-      quick.reconnect = {std::chrono::milliseconds(50), std::chrono::milliseconds(50)};
-      return std::make_unique<SmppChannel>(settings, quick);
-    };
+    const DispatchChannels channels = quickToGiveUp();
     ReceiptWatch watch;
     DispatchRun run(data.db, window, channels);
     run.setReceiptWatch(&watch);
@@ -410,12 +417,7 @@ private slots:
     data.setLimits(1);
     RecordingWindow window;
     window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
-    DispatchChannels channels = DispatchChannels::standard();
-    channels.smpp = [](const SmppSettings &settings) {
-      SmppSessionTimings quick;
-      quick.reconnect = {std::chrono::milliseconds(50), std::chrono::milliseconds(50)};
-      return std::make_unique<SmppChannel>(settings, quick);
-    };
+    const DispatchChannels channels = quickToGiveUp();
     DispatchRun run(data.db, window, channels);
     run.perform();
     const int runId = run.lastRun();

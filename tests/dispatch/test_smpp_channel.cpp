@@ -5,6 +5,7 @@
 #include "smpp/SmppError.h"
 #include "smpp/SmppInterrupted.h"
 #include "support/LocalSmsc.h"
+#include "support/SmppTestAccount.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -18,30 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject withAccount(QJsonObject scenario = {}) {
-  scenario["accounts"] = QJsonArray{QJsonObject{{"system_id", "brisk"}, {"password", "secret"}}};
-  return scenario;
-}
-
-SmppSettings accountAt(const LocalSmsc &smsc, int window = 10) {
-  SmppSettings account;
-  account.host = smsc.host();
-  account.port = smsc.port();
-  account.systemId = QStringLiteral("brisk");
-  account.password = QStringLiteral("secret");
-  account.sourceAddress = QStringLiteral("Brisk");
-  account.window = window;
-  return account;
-}
-
-SmppSessionTimings quick() {
-  SmppSessionTimings timings;
-  timings.connect = 5000ms;
-  timings.response = 5000ms;
-  timings.reconnect = {20ms, 20ms, 20ms};
-  timings.unbind = 1000ms;
-  return timings;
-}
+using smpp_test::accountAt;
+using smpp_test::quick;
+using smpp_test::withAccount;
 
 QString numberOf(int id) {
   return QStringLiteral("7900%1").arg(id, 7, 10, QLatin1Char('0'));

@@ -1,5 +1,6 @@
 // The SMPP account as the options row holds it: stored values, and the defaults for NULL
 // columns, values out of range and a missing row.
+#include "support/SmppTestAccount.h"
 #include "support/TestDatabase.h"
 
 #include "data/Attachment.h"
@@ -12,22 +13,7 @@
 Q_DECLARE_METATYPE(SmppSettings)
 
 namespace {
-QStringList fieldsOf(const SmppSettings &s) {
-  return {s.host,
-          QString::number(s.port),
-          s.systemId,
-          s.password,
-          s.systemType,
-          s.sourceAddress,
-          QString::number(s.sourceTon),
-          QString::number(s.sourceNpi),
-          s.bind == SmppSettings::Bind::Transmitter ? "transmitter" : "transceiver",
-          QString::number(s.window),
-          QString::number(s.maxPerSecond),
-          QString::number(s.enquireLinkSeconds),
-          s.tls ? "tls" : "plain",
-          s.reports ? "reports" : "no reports"};
-}
+using smpp_test::fieldsOf;
 } // namespace
 
 class TestSmppSettingsRow : public QObject {

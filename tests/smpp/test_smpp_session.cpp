@@ -6,6 +6,7 @@
 #include "smpp/SmppSession.h"
 #include "smpp/SubmitParts.h"
 #include "support/LocalSmsc.h"
+#include "support/SmppTestAccount.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -29,31 +30,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject withAccount(QJsonObject scenario = {}) {
-  scenario["accounts"] = QJsonArray{QJsonObject{{"system_id", "brisk"}, {"password", "secret"}}};
-  return scenario;
-}
+using smpp_test::quick;
+using smpp_test::withAccount;
 
+// The test account, with a system_type the bind must carry.
 SmppSettings accountAt(const LocalSmsc &smsc, int window = 10) {
-  SmppSettings account;
-  account.host = smsc.host();
-  account.port = smsc.port();
-  account.systemId = QStringLiteral("brisk");
-  account.password = QStringLiteral("secret");
+  SmppSettings account = smpp_test::accountAt(smsc, window);
   account.systemType = QStringLiteral("bulk");
-  account.sourceAddress = QStringLiteral("Brisk");
-  account.window = window;
   return account;
-}
-
-SmppSessionTimings quick() {
-  SmppSessionTimings timings;
-  timings.connect = 5000ms;
-  timings.response = 5000ms;
-  timings.reconnect = {20ms, 20ms, 20ms};
-  timings.throttle = {20ms, 200ms};
-  timings.unbind = 1000ms;
-  return timings;
 }
 
 // The destination of part n: each part goes to a number of its own, so the peer's record

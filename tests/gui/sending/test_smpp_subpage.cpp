@@ -11,6 +11,7 @@
 #include "gui/sending/SmppSubPage.h"
 #include "support/AppFolder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmppTestAccount.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -24,22 +25,7 @@ Q_DECLARE_METATYPE(SmppSettings)
 
 namespace {
 
-QStringList fieldsOf(const SmppSettings &s) {
-  return {s.host,
-          QString::number(s.port),
-          s.systemId,
-          s.password,
-          s.systemType,
-          s.sourceAddress,
-          QString::number(s.sourceTon),
-          QString::number(s.sourceNpi),
-          s.bind == SmppSettings::Bind::Transmitter ? "transmitter" : "transceiver",
-          QString::number(s.window),
-          QString::number(s.maxPerSecond),
-          QString::number(s.enquireLinkSeconds),
-          s.tls ? "tls" : "plain",
-          s.reports ? "reports" : "no reports"};
-}
+using smpp_test::fieldsOf;
 
 // What each box shows, read off the widgets themselves.
 QStringList shownBy(const SmppSubPage &p) {
