@@ -5,6 +5,7 @@
 #include "compose/MessageStream.h"
 #include "compose/RecipientQuery.h"
 #include "dispatch/GatewayChannel.h"
+#include "dispatch/JournalReceipts.h"
 #include "dispatch/ModemChannel.h"
 #include "dispatch/ModemPool.h"
 #include "dispatch/ReceiptWatch.h"
@@ -253,6 +254,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
   SendLoop::End end = SendLoop::End::Complete;
   QList<qint32> stillInFlight;
   smpp::ReceiptMatcher awaited;
+  QList<DeliveryReceipt> unplaced;
   {
     RunRecorder recorder(db_, channel->kind(), plan.run.id);
     setCurrentChannel(channel.get());
@@ -266,8 +268,8 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     // The list and the window as they are when the sending starts: a run taken up again
     // leaves out the numbers put on the list since.
     const OptOutList optOuts = OptOutList::load(db_);
-    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts, QuietHours::read(db_),
-                   numberCheck_ ? &numbers : nullptr},
+    SendLoop loop({*channel, recorder, messages, window_, stop_, clock_, pause_, &optOuts,
+                   QuietHours::read(db_), numberCheck_ ? &numbers : nullptr},
                   limits_ ? *limits_ : readSendingLimits(db_), plan.counts);
     try {
       end = loop.run();
@@ -278,6 +280,7 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
     plan.notSent = loop.notSent();
     plan.channelLost = loop.channelLost();
     stillInFlight = loop.stillInFlight();
+    unplaced = loop.takeUnplacedReceipts();
     awaited = loop.takeAwaitedReceipts();
   }
   const RunState state = end == SendLoop::End::Complete      ? RunState::Finished
@@ -285,6 +288,8 @@ void DispatchRun::send(Plan &plan, const RunInputs &inputs, BusyPointer &busy) {
                                                              : RunState::Stopped;
   RunJournal(db_).end(plan.run.id, state, clock_(), plan.notSent, stillInFlight);
   plan.running = false;
+  // Receipts of an earlier run's messages that came on this run's session.
+  JournalReceipts::settleLeftovers(db_, unplaced);
   // Receipts come on the run's own session only when it asked for them and binds as a
   // transceiver; a session the SMSC dropped has nothing more to give.
   if (watch_ && channel->kind() == DispatchChannel::Kind::Smpp && smpp.reports &&

@@ -1,9 +1,15 @@
 #include "dispatch/ReceiptWatch.h"
 
+#include "dispatch/JournalReceipts.h"
 #include "dispatch/SmppReceipts.h"
 #include "dispatch/journal/RunRecorder.h"
 
 #include <QDateTime>
+
+namespace {
+// Receipts no recipient of the watched run awaits, kept for the journal at most.
+constexpr qsizetype kUnplacedKept = 10000;
+} // namespace
 
 ReceiptWatch::~ReceiptWatch() {
   stop();
@@ -72,6 +78,7 @@ void ReceiptWatch::loop(std::stop_token stop, Attachment &db, DispatchChannel &c
   // A stop wakes the wait on the SMSC at once.
   const std::stop_callback wake(stop, [&channel] { channel.interrupt(); });
   const auto until = std::chrono::steady_clock::now() + limit;
+  QList<DeliveryReceipt> unplaced;
   try {
     RunRecorder recorder(db, DispatchChannel::Kind::Smpp, run);
     while (!stop.stop_requested() && !awaited.empty()) {
@@ -83,7 +90,10 @@ void ReceiptWatch::loop(std::stop_token stop, Attachment &db, DispatchChannel &c
                                std::chrono::milliseconds(1000)));
       bool settled = false;
       for (const DeliveryReceipt &receipt : channel.takeReceipts())
-        settled = smpp_receipts::settle(awaited, receipt, recorder, QDateTime::currentDateTime()) || settled;
+        if (smpp_receipts::settle(awaited, receipt, recorder, QDateTime::currentDateTime()))
+          settled = true;
+        else if (receipt.outcome != DeliveryReceipt::Outcome::Pending && unplaced.size() < kUnplacedKept)
+          unplaced.append(receipt);
       if (settled) {
         recorder.commit();
         if (onSettled)
@@ -92,6 +102,10 @@ void ReceiptWatch::loop(std::stop_token stop, Attachment &db, DispatchChannel &c
       if (channel.lost())
         break; // the SMSC keeps the rest for the refresh
     }
+    // Receipts of earlier runs' messages that came on this session.
+    JournalReceipts::settleLeftovers(db, unplaced);
+    if (!unplaced.isEmpty() && onSettled)
+      onSettled();
   } catch (...) {
     // The rows keep "sent": the refresh collects their receipts later.
   }

@@ -110,8 +110,8 @@ TMasSMS SendLoop::takeBatch(Steady::time_point now) {
     const QDateTime stamp = parts_.clock();
     for (const TRecSMS &message : taken) {
       const CheckedNumber *read = parts_.numbers ? parts_.numbers->readFor(message.Id) : nullptr;
-      if (parts_.optOuts && (read ? parts_.optOuts->contains(message.Phone, *read)
-                                  : parts_.optOuts->contains(message.Phone))) {
+      if (parts_.optOuts &&
+          (read ? parts_.optOuts->contains(message.Phone, *read) : parts_.optOuts->contains(message.Phone))) {
         parts_.recorder.recordOptedOut(message.Id, message.Phone, stamp);
         holdLine(result_line::optedOut(message.Phone));
         ++optedOut;
@@ -154,7 +154,8 @@ bool SendLoop::numberLetsGo(TRecSMS &message, const QDateTime &stamp) {
   }
   case RecipientNumbers::Verdict::Kind::AlreadySent:
     parts_.recorder.recordSkipped(message.Id, message.Phone, stamp);
-    holdLine(result_line::alreadySent(message.Text, message.Phone, parts_.recorder.nameOf(verdict.firstContact)));
+    holdLine(
+        result_line::alreadySent(message.Text, message.Phone, parts_.recorder.nameOf(verdict.firstContact)));
     return false;
   }
   return false;
@@ -251,6 +252,25 @@ void SendLoop::take(const QList<ChannelResult> &results) {
   settleDeliveries();
 }
 
+QList<DeliveryReceipt> SendLoop::takeUnplacedReceipts() {
+  // Every outcome is in: a receipt that came before its recipient's last part was answered
+  // finds it now. What still settles nobody is about an earlier run's message.
+  QList<DeliveryReceipt> unplaced = std::exchange(unplaced_, {});
+  for (const EarlyReceipt &early : std::exchange(earlyReceipts_, {}))
+    unplaced.append(early.receipt);
+  QList<DeliveryReceipt> left;
+  bool settled = false;
+  for (const DeliveryReceipt &receipt : unplaced) {
+    if (smpp_receipts::settle(receipts_, receipt, parts_.recorder, parts_.clock()))
+      settled = true;
+    else
+      left.append(receipt);
+  }
+  if (settled)
+    parts_.recorder.commit();
+  return left;
+}
+
 void SendLoop::settleDeliveries() {
   // Reports and receipts come behind the answers of their parts: the recipients settled are
   // in hand.
@@ -261,9 +281,12 @@ void SendLoop::settleDeliveries() {
     if (newlyExpected_ && !earlyReceipts_.isEmpty()) {
       QList<EarlyReceipt> again;
       for (EarlyReceipt &early : std::exchange(earlyReceipts_, {}))
-        if (!smpp_receipts::settle(receipts_, early.receipt, parts_.recorder, parts_.clock()) &&
-            --early.triesLeft > 0)
-          again.append(std::move(early));
+        if (!smpp_receipts::settle(receipts_, early.receipt, parts_.recorder, parts_.clock())) {
+          if (--early.triesLeft > 0)
+            again.append(std::move(early));
+          else if (unplaced_.size() < kEarlyReceiptsKept)
+            unplaced_.append(early.receipt);
+        }
       earlyReceipts_ = std::move(again);
     }
     newlyExpected_ = false;
@@ -271,8 +294,12 @@ void SendLoop::settleDeliveries() {
       // A final receipt that settles nobody may name a part whose recipient is still being
       // answered; one already reported is tried a few times in vain.
       if (!smpp_receipts::settle(receipts_, receipt, parts_.recorder, parts_.clock()) &&
-          receipt.outcome != DeliveryReceipt::Outcome::Pending && earlyReceipts_.size() < kEarlyReceiptsKept)
-        earlyReceipts_.append({receipt, kEarlyReceiptTries});
+          receipt.outcome != DeliveryReceipt::Outcome::Pending) {
+        if (earlyReceipts_.size() < kEarlyReceiptsKept)
+          earlyReceipts_.append({receipt, kEarlyReceiptTries});
+        else if (unplaced_.size() < kEarlyReceiptsKept)
+          unplaced_.append(receipt);
+      }
   } catch (...) {
     showEverything();
     throw;

@@ -16,13 +16,13 @@
 // taken, and never handed to the channel. Outside the sending window of the quiet hours no
 // message leaves: the messages in the air come back, then the loop waits (through the
 // pause, so a stop ends the wait at once) until the window opens.
-#include "gsm/DeliveryMatcher.h"
-#include "numbers/OptOutList.h"
 #include "data/QuietHours.h"
 #include "data/SendingLimits.h"
 #include "dispatch/DispatchChannel.h"
 #include "dispatch/DispatchWindow.h"
 #include "dispatch/RateCap.h"
+#include "gsm/DeliveryMatcher.h"
+#include "numbers/OptOutList.h"
 #include "smpp/ReceiptMatcher.h"
 
 #include <QDateTime>
@@ -54,9 +54,9 @@ public:
     MessageStream &messages;
     DispatchWindow &window;
     StopSignal &stop;
-    Clock clock; // the outcomes' time stamps
-    Pause pause; // the pause after a message when GSMTIME asks for one, and the wait
-                 // for the sending window
+    Clock clock;                         // the outcomes' time stamps
+    Pause pause;                         // the pause after a message when GSMTIME asks for one, and the wait
+                                         // for the sending window
     const OptOutList *optOuts = nullptr; // none: nobody is left out
     QuietHours quietHours = {};
     // Checks each number before its message leaves; none: numbers leave as stored.
@@ -77,6 +77,10 @@ public:
   // The SMSC's accepted parts whose receipts have not all come: what a receipt watch takes on
   // once the run has ended.
   smpp::ReceiptMatcher takeAwaitedReceipts() { return std::move(receipts_); }
+  // After run(): the final receipts that came during the run and settled none of its
+  // recipients (each tried once more, now that every outcome is in): receipts of earlier
+  // runs' messages, for the journal to place.
+  QList<DeliveryReceipt> takeUnplacedReceipts();
 
   // How long a stop waits for the messages in the air before it drops them.
   static constexpr std::chrono::milliseconds stopGrace{500};
@@ -118,8 +122,8 @@ private:
   RunCounts &counts_;
   RateCap rate_;
   QHash<qint32, TRecSMS> inFlight_;
-  QStringList heldLines_;          // outcomes recorded, not yet committed
-  QStringList committedLines_;     // committed, not yet shown
+  QStringList heldLines_;      // outcomes recorded, not yet committed
+  QStringList committedLines_; // committed, not yet shown
   Steady::time_point lastShown_{};
   Steady::time_point heldSince_{}; // when the first of them came
   int pause_ = 0;                  // GSMTIME as the last commit read it
@@ -138,5 +142,7 @@ private:
     int triesLeft = 0;
   };
   QList<EarlyReceipt> earlyReceipts_;
+  QList<DeliveryReceipt> unplaced_; // tried in vain, or more than could be kept
+
   bool newlyExpected_ = false; // receipts expected since the early ones were last tried
 };

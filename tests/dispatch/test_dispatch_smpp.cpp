@@ -296,6 +296,34 @@ private slots:
     QVERIFY(smsc.waitForCount(QStringLiteral("unbind"), 1));
   }
 
+  // Receipts of an earlier run's messages that come on the next run's session (its watch gave
+  // the account up) reach the earlier run's rows through the journal.
+  void receiptsOfAnEarlierRunReachItsRows() {
+    QJsonObject scenario = account();
+    scenario["receipts"] = QJsonObject{{"delay_ms", 1500}};
+    LocalSmsc smsc(scenario);
+    DispatchDatabase data;
+    data.addGroup(1);
+    data.addGroup(2);
+    data.addContacts(1, 1, 2);
+    data.addContacts(2, 3, 2);
+    useAccount(data, smsc, true);
+    RecordingWindow window;
+    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
+    window.inputs.scope = groupScope(1);
+    ReceiptWatch watch;
+    DispatchRun run(data.db, window);
+    run.setReceiptWatch(&watch);
+    run.perform();
+    const int first = run.lastRun();
+    window.inputs.scope = groupScope(2);
+    run.perform();
+    QVERIFY(watch.waitEnded(std::chrono::seconds(20)));
+    QCOMPARE(smsc.received(QStringLiteral("deliver_sm_resp")).size(), 4);
+    QCOMPARE(sendsOf(data, {1, 2, 3, 4}), (Sends{{1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+    QCOMPARE(itemStates(data.db, first), (States{{1, Delivered}, {2, Delivered}}));
+  }
+
   // An SMSC gone for good ends the watch: the rows stay sent for the refresh.
   void aLostSmscEndsTheWatch() {
     QJsonObject scenario = account();
