@@ -38,7 +38,7 @@ constexpr quint32 DataSmResp = 0x80000103;
 inline bool isResponse(quint32 id) {
   return (id & kResponse) != 0;
 }
-// The specification's name ("submit_sm_resp"); "0x%08x" for an id it does not define.
+// The SMPP 3.4 name ("submit_sm_resp"); "0x%08x" for an id it does not define.
 QString name(quint32 id);
 
 } // namespace smpp::command_id

@@ -35,10 +35,10 @@ constexpr quint32 ESME_RINVPARLEN = 0xC2;
 constexpr quint32 ESME_RDELIVERYFAILURE = 0xFE;
 constexpr quint32 ESME_RUNKNOWNERR = 0xFF;
 
-// "ESME_RTHROTTLED"; "0x%08x" for a value the specification does not name (vendor codes).
+// "ESME_RTHROTTLED"; "0x%08x" for a value SMPP 3.4 does not name (vendor codes).
 QString name(quint32 status);
 // What it means in a few words ("throttling error, the account's message rate was exceeded");
-// empty for a value the specification does not name.
+// empty for a value SMPP 3.4 does not name.
 QString meaning(quint32 status);
 // The name with its meaning, as a result line gives the SMSC's answer:
 // "ESME_RINVPASWD: invalid password"; just the name when there is no meaning.

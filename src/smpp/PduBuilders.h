@@ -8,7 +8,7 @@ namespace smpp {
 
 // bind_transmitter or bind_transceiver as the account says: system_id, password, system_type,
 // interface_version 0x34, addr_ton/addr_npi 0 and an empty address_range. Throws SmppError when
-// a field is longer than the specification allows (system_id 15, password 8, system_type 12).
+// a field is longer than SMPP 3.4 allows (system_id 15, password 8, system_type 12).
 Pdu bindPdu(const SmppSettings &account, quint32 sequence);
 Pdu unbindPdu(quint32 sequence);
 Pdu unbindRespPdu(quint32 sequence);

@@ -15,7 +15,7 @@ void expectCommand(const Pdu &pdu, std::initializer_list<quint32> ids) {
                       .arg(command_id::name(pdu.commandId), command_id::name(*ids.begin())));
 }
 
-// Some SMSCs write ids and addresses longer than the specification allows: read them anyway.
+// Some SMSCs write ids and addresses longer than SMPP 3.4 allows: read them anyway.
 constexpr int kLenientLength = 255;
 
 } // namespace

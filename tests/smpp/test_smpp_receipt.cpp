@@ -84,7 +84,7 @@ void TestSmppReceipt::receiptTexts_data() {
   QTest::addColumn<QString>("stat");
   QTest::addColumn<QString>("error");
   QTest::addColumn<QString>("outcome");
-  QTest::newRow("the specification's form")
+  QTest::newRow("the SMPP 3.4 appendix form")
       << "id:7220264051 sub:001 dlvrd:001 submit date:2612132340 done date:2612132341 stat:DELIVRD err:000 "
          "Text:Hello there"
       << "7220264051"
