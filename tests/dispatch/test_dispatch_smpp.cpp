@@ -102,6 +102,30 @@ QMap<QString, int> submitsByDestination(LocalSmsc &smsc) {
   return counts;
 }
 
+// Two contacts of group 1 sent "Hi" over the local SMSC with receipts asked for, the run's
+// session left to a receipt watch; receipts come delay_ms after each message.
+struct WatchedRun {
+  explicit WatchedRun(int receiptDelayMs, DispatchChannels channels = DispatchChannels::standard())
+      : smsc(withReceiptDelay(receiptDelayMs)), run(data.db, window, std::move(channels)) {
+    data.addGroup(1);
+    data.addContacts(1, 1, 2);
+    useAccount(data, smsc, true);
+    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
+    run.setReceiptWatch(&watch);
+  }
+  static QJsonObject withReceiptDelay(int ms) {
+    QJsonObject scenario = account();
+    scenario["receipts"] = QJsonObject{{"delay_ms", ms}};
+    return scenario;
+  }
+
+  LocalSmsc smsc;
+  DispatchDatabase data;
+  RecordingWindow window;
+  ReceiptWatch watch;
+  DispatchRun run;
+};
+
 } // namespace
 
 class TestDispatchSmpp : public QObject {
@@ -275,25 +299,14 @@ private slots:
 
   // A new run stops the watch of the one before: the account is the new run's.
   void aNewRunEndsTheWatch() {
-    QJsonObject scenario = account();
-    scenario["receipts"] = QJsonObject{{"delay_ms", 60000}};
-    LocalSmsc smsc(scenario);
-    DispatchDatabase data;
-    data.addGroup(1);
-    data.addContacts(1, 1, 2);
-    useAccount(data, smsc, true);
-    RecordingWindow window;
-    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
-    ReceiptWatch watch;
-    DispatchRun run(data.db, window);
-    run.setReceiptWatch(&watch);
-    run.perform();
-    QVERIFY(watch.watching());
-    window.onStarted = [&watch] { QVERIFY(!watch.watching()); };
-    run.perform();
-    QCOMPARE(window.counts().accepted, 2);
-    QCOMPARE(smsc.received(QStringLiteral("submit_sm")).size(), 4);
-    QVERIFY(smsc.waitForCount(QStringLiteral("unbind"), 1));
+    WatchedRun w(60000);
+    w.run.perform();
+    QVERIFY(w.watch.watching());
+    w.window.onStarted = [&w] { QVERIFY(!w.watch.watching()); };
+    w.run.perform();
+    QCOMPARE(w.window.counts().accepted, 2);
+    QCOMPARE(w.smsc.received(QStringLiteral("submit_sm")).size(), 4);
+    QVERIFY(w.smsc.waitForCount(QStringLiteral("unbind"), 1));
   }
 
   // Receipts of an earlier run's messages that come on the next run's session (its watch gave
@@ -326,25 +339,13 @@ private slots:
 
   // An SMSC gone for good ends the watch: the rows stay sent for the refresh.
   void aLostSmscEndsTheWatch() {
-    QJsonObject scenario = account();
-    scenario["receipts"] = QJsonObject{{"delay_ms", 60000}};
-    auto smsc = std::make_unique<LocalSmsc>(scenario);
-    DispatchDatabase data;
-    data.addGroup(1);
-    data.addContacts(1, 1, 2);
-    useAccount(data, *smsc, true);
-    RecordingWindow window;
-    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
-    const DispatchChannels channels = quickToGiveUp();
-    ReceiptWatch watch;
-    DispatchRun run(data.db, window, channels);
-    run.setReceiptWatch(&watch);
-    run.perform();
-    QCOMPARE(window.counts().accepted, 2);
-    QVERIFY(watch.watching());
-    smsc.reset();
-    QVERIFY(watch.waitEnded(std::chrono::seconds(30)));
-    QCOMPARE(sendsOf(data, {1, 2}), (Sends{{1, 1}, {2, 1}}));
+    WatchedRun w(60000, quickToGiveUp());
+    w.run.perform();
+    QCOMPARE(w.window.counts().accepted, 2);
+    QVERIFY(w.watch.watching());
+    w.smsc.stop();
+    QVERIFY(w.watch.waitEnded(std::chrono::seconds(30)));
+    QCOMPARE(sendsOf(w.data, {1, 2}), (Sends{{1, 1}, {2, 1}}));
   }
 
   // The receipts the SMSC kept while no session was bound are collected by the refresh of a
@@ -405,29 +406,18 @@ private slots:
   // The refresh pressed while a run's session waits for receipts: the watch gives the account
   // up, and the refresh's own session gets the receipts.
   void refreshEndsTheWatch() {
-    QJsonObject scenario = account();
-    scenario["receipts"] = QJsonObject{{"delay_ms", 4000}};
-    LocalSmsc smsc(scenario);
-    DispatchDatabase data;
-    data.addGroup(1);
-    data.addContacts(1, 1, 2);
-    useAccount(data, smsc, true);
-    RecordingWindow window;
-    window.inputs = runInputs(data.db, QStringLiteral("Hi"), dispatch_channel::Smpp);
-    ReceiptWatch watch;
-    DispatchRun run(data.db, window);
-    run.setReceiptWatch(&watch);
-    run.perform();
-    QVERIFY(watch.watching());
-    TRefreshThread refresh(&data.db);
-    refresh.setReceiptWatch(&watch);
+    WatchedRun w(4000);
+    w.run.perform();
+    QVERIFY(w.watch.watching());
+    TRefreshThread refresh(&w.data.db);
+    refresh.setReceiptWatch(&w.watch);
     QSignalSpy finished(&refresh, &Worker::jobFinished);
     QVERIFY(refresh.wake());
     QVERIFY(finished.wait(30000));
-    QVERIFY(!watch.watching());
+    QVERIFY(!w.watch.watching());
     QCOMPARE(refresh.lastOutcome().marked, 2);
-    QCOMPARE(sendsOf(data, {1, 2}), (Sends{{1, 3}, {2, 3}}));
-    QCOMPARE(smsc.received(QStringLiteral("bind_transceiver")).size(), 2);
+    QCOMPARE(sendsOf(w.data, {1, 2}), (Sends{{1, 3}, {2, 3}}));
+    QCOMPARE(w.smsc.received(QStringLiteral("bind_transceiver")).size(), 2);
   }
 
   // The SMSC drops the connection as the third message comes and refuses every bind after:
