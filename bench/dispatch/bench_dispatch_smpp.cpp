@@ -18,10 +18,10 @@
 #include "data/Query.h"
 #include "data/Transaction.h"
 #include "dispatch/DispatchRun.h"
-#include "gui/dispatch/WindowThreadCall.h"
 
 #include "shared/AcceptedAnswer.h"
 #include "shared/BenchClock.h"
+#include "shared/CountingWindow.h"
 #include "shared/LargeGroup.h"
 #include "shared/Median.h"
 #include "shared/TimedPerform.h"
@@ -50,44 +50,6 @@ void pointAt(QTemporaryDir &dir, const QString &url) {
     throw std::runtime_error("cannot write kyv.ini");
   ini.write(("[gateway]\r\nUrl=" + url + "\r\nNamespace=http://sms.test/ns\r\n").toUtf8());
 }
-
-// The program's window without widgets: every step a blocking call onto the main thread.
-class CountingWindow : public DispatchWindow {
-public:
-  CountingWindow(QObject &context, int group) : context_(context) {
-    base.templateText = QStringLiteral("Уважаемый [NAM]! Ваш заказ готов. Ваш магазин");
-    base.scope = {false, true, group};
-  }
-  RunInputs base;
-  long lines = 0;
-
-  void setBusy(bool) override {
-    onWindowThread(context_, [] {});
-  }
-  void reopenContacts() override {
-    onWindowThread(context_, [] {});
-  }
-  RunInputs runInputs() override {
-    return onWindowThread(context_, [this] { return base; });
-  }
-  RecipientInputs recipientInputs() override {
-    return onWindowThread(context_, [] {
-      return RecipientInputs{QStringLiteral("login"), QStringLiteral("pw"), false};
-    });
-  }
-  void RunStarted(int, const RunCounts &) override {
-    onWindowThread(context_, [this] { lines = 0; });
-  }
-  void RecipientsDone(const QStringList &shown, const RunCounts &) override {
-    onWindowThread(context_, [&] { lines += shown.size(); });
-  }
-  void RunFinished(const RunEnd &) override {
-    onWindowThread(context_, [] {});
-  }
-
-private:
-  QObject &context_;
-};
 
 double timedRun(Attachment &db, CountingWindow &window, int channel) {
   window.base.channel = channel;
